@@ -45,7 +45,7 @@ case "${1:-}" in
     install_missing
     build build
     (cd build && ctest --output-on-failure -j "$(nproc)")
-    build build-asan -DCMAKE_BUILD_TYPE=Debug -DHOTARUBI_SANITIZE=address -DHOTARUBI_GENERATED_DIR="$PWD/build/generated"
+    build build-asan -DCMAKE_BUILD_TYPE=Debug -DHOTARUBI_SANITIZE=address
     (cd build-asan && ctest --output-on-failure -j "$(nproc)")
     ;;
   *)
