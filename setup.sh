@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 packages=(
   cmake ninja-build g++ pkg-config git
   libsdl2-dev libopenal-dev libfreetype-dev libfontconfig-dev libmp3lame-dev
-  fonts-ipafont-gothic fonts-ipafont-mincho
+  fonts-ipafont-gothic fonts-ipafont-mincho fonts-klee
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev libpango1.0-dev fonts-noto-color-emoji libimagequant-dev espeak-ng libespeak-ng-dev
   xvfb xdotool imagemagick lame sox alsa-utils
