@@ -177,13 +177,15 @@ std::vector<std::string> CheckDeck(const std::vector<Card>& cards) {
     } else {
       ++bySpaces[spaces];
     }
-    for (const std::string& column : columns) {
+    for (size_t c = 0; c < columns.size(); ++c) {
       std::u32string chars;
-      DecodeUtf8(column, chars);
+      DecodeUtf8(columns[c], chars);
       if (chars.empty()) {
         faults.push_back(name + ": the reading has an empty column (a space at an end, or two in a row)");
       } else if (chars.size() > static_cast<size_t>(kMaxColumn)) {
-        faults.push_back(name + ": the reading's column \"" + column + "\" is longer than 9 characters");
+        faults.push_back(name + ": the reading's column \"" + columns[c] + "\" is longer than 9 characters");
+      } else if (c == 0 && columns.size() > 1 && chars.size() > static_cast<size_t>(kMaxFirstColumn)) {
+        faults.push_back(name + ": the reading's first column \"" + columns[c] + "\" is longer than 8 characters");
       }
     }
   }

@@ -23,6 +23,9 @@ extern const char* const kDeckHeads[48];
 
 constexpr int kCardCount = 48;
 constexpr int kMaxColumn = 9;         // characters per column of the vertical reading card
+// Beside other columns the first one is written from 30 pixels below the card's top edge in 21-pixel
+// steps (a 20-pixel glyph): nine characters would run 8 pixels past the 210-pixel card.
+constexpr int kMaxFirstColumn = 8;
 
 // Reads the blocks of text; answers false with a message when the file cannot be read or a block is
 // not made of exactly the keys above, in order, each once.

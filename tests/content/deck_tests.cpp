@@ -190,6 +190,100 @@ TEST(CardTexts, FitTheSayingPage) {
   }
 }
 
+// Top and bottom of each column's glyphs on the 150 x 210 reading card, by the card's vertical layout.
+struct ColumnSpan { int top, bottom; };
+
+std::vector<ColumnSpan> ReadingCardSpans(const CString& phraseKana) {
+  CString columns[3];
+  int count = ReadingColumns(phraseKana, columns);
+  int n[3];
+  for (int c = 0; c < 3; ++c) n[c] = columns[c].GetLength() / 2;
+  if (count == 1) {
+    int h = 170 / n[0], g;
+    if (h >= 40) {
+      h = 40;
+      g = 30;
+    } else {
+      g = h > 30 ? 30 : h - 2;
+    }
+    int top = ((1 - n[0]) * h - g + 210) / 2;
+    return {{top, top + (n[0] - 1) * h + g}};
+  }
+  int h = 170 / n[0], g = 20;
+  for (int c = 1; c < count; ++c) h = std::min(h, 170 / n[c]);
+  if (h >= 30) {
+    h = 30;
+  } else if (h <= 20) {
+    h = 190 / n[0];
+    for (int c = 1; c < count; ++c) h = std::min(h, 190 / n[c]);
+    if (h >= 30) {
+      h = 30;
+    } else if (h <= 20) {
+      g = h - 2;
+    }
+  }
+  auto bottomAligned = [&](int k) {
+    int free = (1 - k) * h - g + 210;
+    return free - std::min(free / 4, 30);
+  };
+  std::vector<ColumnSpan> spans;
+  spans.push_back({30, 30 + (n[0] - 1) * h + g});
+  if (count == 2) {
+    int top = bottomAligned(n[1]);
+    spans.push_back({top, top + (n[1] - 1) * h + g});
+  } else {
+    int middle = ((1 - n[1]) * h - g + 210) / 2;
+    spans.push_back({middle, middle + (n[1] - 1) * h + g});
+    int top = bottomAligned(n[2]);
+    spans.push_back({top, top + (n[2] - 1) * h + g});
+  }
+  return spans;
+}
+
+TEST(CardTexts, EveryReadingFitsTheReadingCard) {
+  // The layout's own example: column 3 of card 0 starts at y = 38.
+  std::vector<ColumnSpan> example = ReadingCardSpans("いみのない イメージ トレーニング");
+  ASSERT_EQ(example.size(), 3u);
+  EXPECT_EQ(example[1].top, 53);
+  EXPECT_EQ(example[2].top, 38);
+  EXPECT_EQ(ReadingCardSpans("あいうえお")[0].top, 22);   // one column of 5: h = 34, g = 30
+  for (int i = 0; i < kDeckCardCount; ++i) {
+    for (const ColumnSpan& span : ReadingCardSpans(CardText(i, CARD_PHRASE_KANA))) {
+      EXPECT_GE(span.top, 0) << "card " << i;
+      EXPECT_LE(span.bottom, 210) << "card " << i;
+    }
+  }
+}
+
+TEST(CardTexts, KatakanaWordsStayKatakanaInTheKanaLines) {
+  // Every katakana word of the saying and of each explanation line appears as it is in its kana form.
+  auto katakanaWords = [](const std::u32string& text) {
+    std::vector<std::u32string> words;
+    std::u32string word;
+    for (char32_t c : text + U" ") {
+      if ((c >= U'ァ' && c <= U'ヶ') || (c == U'ー' && !word.empty())) {
+        word += c;
+      } else if (!word.empty()) {
+        words.push_back(word);
+        word.clear();
+      }
+    }
+    return words;
+  };
+  const int pairs[3][2] = {{CARD_PHRASE, CARD_PHRASE_KANA},
+                           {CARD_EXPLANATION1, CARD_EXPLANATION_KANA1},
+                           {CARD_EXPLANATION2, CARD_EXPLANATION_KANA2}};
+  for (int i = 0; i < kDeckCardCount; ++i) {
+    for (const auto& pair : pairs) {
+      std::u32string kana = Chars(CardText(i, pair[1]));
+      kana.erase(std::remove(kana.begin(), kana.end(), U' '), kana.end());
+      for (const std::u32string& word : katakanaWords(Chars(CardText(i, pair[0])))) {
+        EXPECT_NE(kana.find(word), std::u32string::npos) << "card " << i << " field " << pair[1];
+      }
+    }
+  }
+}
+
 TEST(CardTexts, KanaFieldsHaveNoKanji) {
   for (int i = 0; i < kDeckCardCount; ++i) {
     for (int f : {CARD_PHRASE_KANA, CARD_EXPLANATION_KANA1, CARD_EXPLANATION_KANA2}) {
