@@ -26,7 +26,7 @@ namespace {
 
 constexpr const char* kVoice = "ja+grandpa";
 constexpr int kPitch = 32;
-constexpr int kLineSpeed = 135;      // words per minute for the reader's own lines
+constexpr int kLineSpeed = 145;      // words per minute for the reader's own lines: brisk, as Edo talk is
 constexpr int kReadingSpeed = 115;   // card readings are read slowly and clearly, as at a karuta table
 constexpr double kLineGap = 0.22;    // seconds of pause at a space
 constexpr double kReadingGap = 0.45;
