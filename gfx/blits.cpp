@@ -177,14 +177,18 @@ void CSurface::StretchInBands(CDC* dest, int x, int y, int w, int h, CDC* src, i
   int ny = (sh + screenH - 1) / screenH;
   int sbw = sw / nx + 1, sbh = sh / ny + 1;
   int dbw = w / nx + 1, dbh = h / ny + 1;
+  // The last column and row take what is left. Where the bands divide the size exactly, what is left
+  // is nothing, and no band is drawn past the edge of the source or the destination.
   for (int i = 0; i < ny; ++i) {
     bool lastRow = i == ny - 1;
-    int srcH = lastRow && sh % sbh ? sh % sbh : sbh;
-    int dstH = lastRow && h % dbh ? h % dbh : dbh;
+    int srcH = lastRow ? sh - i * sbh : sbh;
+    int dstH = lastRow ? h - i * dbh : dbh;
+    if (srcH <= 0 || dstH <= 0) continue;
     for (int j = 0; j < nx; ++j) {
       bool lastColumn = j == nx - 1;
-      int srcW = lastColumn && sw % sbw ? sw % sbw : sbw;
-      int dstW = lastColumn && w % dbw ? w % dbw : dbw;
+      int srcW = lastColumn ? sw - j * sbw : sbw;
+      int dstW = lastColumn ? w - j * dbw : dbw;
+      if (srcW <= 0 || dstW <= 0) continue;
       dest->StretchBlt(x + j * dbw, y + i * dbh, dstW, dstH, src, sx + j * sbw, sy + i * sbh, srcW, srcH, rop);
     }
   }
