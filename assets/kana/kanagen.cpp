@@ -1,11 +1,12 @@
 // The kana-writing sheet (bitmap 298): for every head kana a row of 100 x 100 frames, one per
 // sweep of its stroke table, then the finished kana; the empty writing square sits at row 0,
-// column 9. Usage: kanagen STROKES.txt OUT.bmp [PREVIEW_DIR], or kanagen STROKES.txt --table to
-// print the records as C++ lines for content/strokes.cpp.
+// column 9. Usage: kanagen STROKES.txt OUT.bmp, or kanagen STROKES.txt OUT.bmp PREVIEW_DIR to also
+// write a picture per kana for checking the paths (the sheet is then written even when a path is
+// wrong), or kanagen STROKES.txt --table to print the records as C++ lines for content/strokes.cpp.
 //
 // Each kana is rendered once in a handwriting font. Every inked pixel is given to the sweep whose
-// pen path (a polyline of strokes.txt) passes nearest, preferring the earlier sweep when two are
-// about as near, so that a crossing is inked by the stroke written first. The sweep reveals the
+// pen path (a polyline of strokes.txt) passes nearest, or to an earlier sweep whose stroke covers
+// it, so that a crossing is inked by the stroke written first. The sweep reveals the
 // columns (or rows) between the first and last of its pixels. Frame i shows, inside that span, the
 // writing square with the ink of sweeps 0..i; everything outside the span is magenta, so the
 // animation's test pixel (top row for a horizontal sweep, left column for a vertical one) is
@@ -94,7 +95,13 @@ bool ReadStrokeFile(const std::string& path, std::vector<Kana>* table, std::stri
       if (std::sscanf(point.c_str(), "%lf,%lf", &p.x, &p.y) != 2) return fail("expected x,y");
       s.path.push_back(p);
     }
-    if (s.path.empty()) return fail("a sweep without a path");
+    if (s.path.size() < 2) return fail("a sweep needs a path of two points or more");
+    // The pen must travel the way the sweep reveals its ink.
+    double along = s.direction == Direction::LeftToRight   ? s.path.back().x - s.path.front().x
+                   : s.direction == Direction::RightToLeft ? s.path.front().x - s.path.back().x
+                   : s.direction == Direction::TopToBottom ? s.path.back().y - s.path.front().y
+                                                           : s.path.front().y - s.path.back().y;
+    if (along <= 0) return fail("the path runs against its sweep");
     table->back().sweeps.push_back(s);
   }
   return true;
@@ -132,13 +139,16 @@ bool MatchesGameTable(const std::vector<Kana>& table, std::string* error) {
 
 namespace {
 
-constexpr int kCell = 100;
+constexpr int kCell = kKanaCellSize;
 constexpr int kColumns = 10;
 constexpr int kRows = 51;
+// A handwriting font with the brush-like stroke ends of a school copybook.
 constexpr const char* kFontFamily = "Klee One";
+constexpr const char* kFontDescription = "Klee One SemiBold";
 constexpr double kFontPixels = 84.0;
-// A pixel goes to the earliest sweep whose path is at most this much farther than the nearest.
-constexpr double kPreferEarlier = 1.5;
+// Half widths of the band in which an earlier sweep keeps the ink, in pixels.
+constexpr double kMinBand = 2.5;
+constexpr double kMaxBand = 6.0;
 
 struct Color {
   double r, g, b;
@@ -170,7 +180,7 @@ Cell WritingSquare() {
 }
 
 bool CheckFont(PangoContext* context, std::string* error) {
-  PangoFontDescription* description = pango_font_description_from_string("Klee One SemiBold");
+  PangoFontDescription* description = pango_font_description_from_string(kFontDescription);
   PangoFont* font = pango_context_load_font(context, description);
   bool ok = false;
   if (font) {
@@ -192,7 +202,7 @@ std::vector<double> RenderKana(const std::string& kana) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, kCell, kCell);
   cairo_t* cr = cairo_create(surface);
   PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* description = pango_font_description_from_string("Klee One SemiBold");
+  PangoFontDescription* description = pango_font_description_from_string(kFontDescription);
   pango_font_description_set_absolute_size(description, kFontPixels * PANGO_SCALE);
   pango_layout_set_font_description(layout, description);
   pango_layout_set_text(layout, kana.c_str(), -1);
@@ -233,20 +243,34 @@ double PathDistance(double px, double py, const std::vector<kana::Point>& path) 
   return best;
 }
 
-// Sweep index of every inked pixel, -1 for paper.
+// Sweep index of every inked pixel, -1 for paper. A pixel goes to the nearest pen path, except
+// where the band of an earlier sweep covers it: there the earlier sweep wins, so that a crossing is
+// inked by the stroke written first and no later stroke shows through it. A sweep's band is as
+// wide as most of its own nearest pixels lie from its path.
 std::vector<int> AssignInk(const std::vector<double>& coverage, const kana::Kana& k) {
+  const size_t sweeps = k.sweeps.size();
+  std::vector<std::vector<double>> distance(kCell * kCell);
   std::vector<int> owner(kCell * kCell, -1);
-  for (int y = 0; y < kCell; ++y) {
-    for (int x = 0; x < kCell; ++x) {
-      if (coverage[y * kCell + x] <= 0) continue;
-      std::vector<double> d;
-      for (const kana::Sweep& s : k.sweeps) d.push_back(PathDistance(x + 0.5, y + 0.5, s.path));
-      double nearest = *std::min_element(d.begin(), d.end());
-      for (size_t i = 0; i < d.size(); ++i) {
-        if (d[i] <= nearest + kPreferEarlier) {
-          owner[y * kCell + x] = static_cast<int>(i);
-          break;
-        }
+  std::vector<std::vector<double>> nearestOf(sweeps);
+  for (int i = 0; i < kCell * kCell; ++i) {
+    if (coverage[i] <= 0) continue;
+    for (const kana::Sweep& s : k.sweeps) distance[i].push_back(PathDistance(i % kCell + 0.5, i / kCell + 0.5, s.path));
+    owner[i] = static_cast<int>(std::min_element(distance[i].begin(), distance[i].end()) - distance[i].begin());
+    nearestOf[owner[i]].push_back(distance[i][owner[i]]);
+  }
+  std::vector<double> band(sweeps, kMinBand);
+  for (size_t s = 0; s < sweeps; ++s) {
+    std::vector<double>& d = nearestOf[s];
+    if (d.empty()) continue;
+    std::sort(d.begin(), d.end());
+    band[s] = std::clamp(d[d.size() * 17 / 20], kMinBand, kMaxBand);
+  }
+  for (int i = 0; i < kCell * kCell; ++i) {
+    if (owner[i] < 0) continue;
+    for (int s = 0; s < owner[i]; ++s) {
+      if (distance[i][s] <= band[s]) {
+        owner[i] = s;
+        break;
       }
     }
   }
@@ -392,16 +416,15 @@ int main(int argc, char** argv) {
   cairo_destroy(cr);
 
   const Cell square = WritingSquare();
-  PutCell(sheet, 9, 0, square);
+  PutCell(sheet, kEmptySquareColumn, 0, square);
   bool ok = true;
   for (const kana::Kana& k : table) {
     std::vector<double> coverage = RenderKana(k.text);
     if (k.sweeps.empty()) {
+      // Previewing a kana before its paths are written shows the bare glyph on the grid.
       if (previewOnly) WritePreview(preview + "/" + std::to_string(k.cardNumber) + ".png", coverage, std::vector<int>(kCell * kCell, -1), k);
-      else {
-        std::fprintf(stderr, "kanagen: %s has no sweeps\n", k.text.c_str());
-        ok = false;
-      }
+      std::fprintf(stderr, "kanagen: %s has no sweeps\n", k.text.c_str());
+      ok = false;
       continue;
     }
     std::vector<int> owner = AssignInk(coverage, k);
