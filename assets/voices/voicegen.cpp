@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <map>
 
@@ -43,9 +44,11 @@ constexpr int kKbps = 48;
 }
 
 // Runs espeak-ng directly (no shell), so the text is one argument whatever it holds.
-void Speak(const std::string& espeak, const std::string& text, int speed, const std::string& wave) {
-  std::string speedArg = std::to_string(speed), pitchArg = std::to_string(kPitch);
-  std::vector<std::string> args = {espeak, "-v", kVoice, "-s", speedArg, "-p", pitchArg, "-w", wave, "--", text};
+void RunEspeak(const std::string& espeak, std::vector<std::string> options, const std::string& text) {
+  std::vector<std::string> args = {espeak, "-v", kVoice};
+  args.insert(args.end(), options.begin(), options.end());
+  args.push_back("--");
+  args.push_back(text);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -55,6 +58,19 @@ void Speak(const std::string& espeak, const std::string& text, int speed, const 
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     Die("espeak-ng failed on \"" + text + "\"");
   }
+}
+
+// Speaks text into a WAVE file. Its phonemes are looked at first: where espeak-ng does not read a
+// character as Japanese (a kanji, a stray ー, a Latin letter) it switches language, "(en)" and the
+// like, and says the character's name; such a text must be written differently.
+void Speak(const std::string& espeak, const std::string& work, const std::string& text, int speed,
+           const std::string& wave) {
+  std::string phonemes = work + "/phonemes.txt";
+  RunEspeak(espeak, {"-q", "-x", "--phonout=" + phonemes}, text);
+  std::ifstream in(phonemes, std::ios::binary);
+  std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (read.find('(') != std::string::npos) Die("espeak-ng does not read \"" + text + "\" as Japanese: " + read);
+  RunEspeak(espeak, {"-s", std::to_string(speed), "-p", std::to_string(kPitch), "-w", wave}, text);
 }
 
 // UTF-8 of one code point (the kana range needs three bytes at most).
@@ -160,7 +176,7 @@ assets::Pcm Voice(const std::string& espeak, const std::string& work, const std:
   std::vector<std::string> pieces = deck::Columns(ForSpeech(text));
   for (size_t p = 0; p < pieces.size(); ++p) {
     std::string wave = work + "/piece.wav";
-    Speak(espeak, pieces[p], speed, wave);
+    Speak(espeak, work, pieces[p], speed, wave);
     assets::Pcm piece;
     std::string error;
     if (!assets::ReadWave(wave, piece, &error)) Die(error);
