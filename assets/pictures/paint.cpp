@@ -71,7 +71,18 @@ void Paint(cairo_t* cr, PangoLayout* layout, const TextStyle& style, double x, d
     cairo_stroke(cr);
     cairo_move_to(cr, x, y);
   }
-  SetColour(cr, style.fill);
+  if (style.gradient) {
+    PangoRectangle ink;
+    pango_layout_get_pixel_extents(layout, &ink, nullptr);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, y + ink.y, 0, y + ink.y + ink.height);
+    cairo_pattern_add_color_stop_rgba(g, 0, style.fill.r, style.fill.g, style.fill.b, style.fill.a);
+    cairo_pattern_add_color_stop_rgba(g, 1, style.fillBottom.r, style.fillBottom.g, style.fillBottom.b,
+                                      style.fillBottom.a);
+    cairo_set_source(cr, g);
+    cairo_pattern_destroy(g);
+  } else {
+    SetColour(cr, style.fill);
+  }
   pango_cairo_show_layout(cr, layout);
   cairo_new_path(cr);  // the path is not part of the saved state: leave no current point behind
   cairo_restore(cr);

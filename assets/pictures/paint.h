@@ -60,6 +60,8 @@ struct TextStyle {
   double size = 16;
   bool bold = false;
   Colour fill = {0, 0, 0, 1};
+  bool gradient = false;           // fill runs from fill (top of the ink) to fillBottom
+  Colour fillBottom = {0, 0, 0, 1};
   double outline = 0;              // width of an outline stroked under the fill; 0 for none
   Colour outlineColour = {0, 0, 0, 1};
   double spacing = 0;              // extra pixels between characters

@@ -14,7 +14,7 @@ TextStyle Brush(double size, const Colour& fill, const Colour& outline) {
   s.size = size;
   s.bold = true;
   s.fill = fill;
-  s.outline = size / 18;
+  s.outline = size / 24;
   s.outlineColour = outline;
   s.spacing = size / 10;
   return s;
@@ -74,6 +74,15 @@ void DrawWin(const std::string& folder) {
   for (const Burst& b : bursts) {
     for (int i = 0; i < 48; ++i) {
       double a = i * 2 * M_PI / 48 + rng.Range(-0.03, 0.03), len = b.r * rng.Range(0.75, 1.0);
+      cairo_pattern_t* trail = cairo_pattern_create_linear(b.x, b.y, b.x + std::cos(a) * len, b.y + std::sin(a) * len);
+      cairo_pattern_add_color_stop_rgba(trail, 0.1, b.c.r, b.c.g, b.c.b, 0.0);
+      cairo_pattern_add_color_stop_rgba(trail, 0.95, b.c.r, b.c.g, b.c.b, 0.45);
+      cairo_set_source(cr, trail);
+      cairo_set_line_width(cr, 1.0);
+      cairo_move_to(cr, b.x + std::cos(a) * len * 0.1, b.y + std::sin(a) * len * 0.1);
+      cairo_line_to(cr, b.x + std::cos(a) * len * 0.95, b.y + std::sin(a) * len * 0.95);
+      cairo_stroke(cr);
+      cairo_pattern_destroy(trail);
       for (int d = 0; d < 6; ++d) {
         double t = 0.3 + d * 0.14;
         cairo_set_source_rgba(cr, b.c.r, b.c.g, b.c.b, 0.25 + 0.12 * d);
@@ -84,7 +93,10 @@ void DrawWin(const std::string& folder) {
     Firefly(cr, b.x, b.y, b.r * 0.35, 0.5);
   }
   for (int i = 0; i < 70; ++i) Firefly(cr, rng.Range(0, 980), rng.Range(300, 470), rng.Range(5, 12), rng.Range(0.5, 1));
-  DrawTextCentred(cr, "あなたの かち！", Brush(84, Rgb8(255, 222, 110), Rgb8(80, 30, 10)), 490, 96);
+  TextStyle win = Brush(84, Rgb8(255, 242, 170), Rgb8(80, 30, 10));
+  win.gradient = true;
+  win.fillBottom = Rgb8(240, 160, 50);
+  DrawTextCentred(cr, "あなたの かち！", win, 490, 96);
   DrawTextCentred(cr, "おみごと！ ほたるも およろこびじゃ", Brush(34, Rgb8(255, 246, 220), Rgb8(40, 20, 10)), 490, 538);
   Save(c, folder, 136, 8, 0.7f);
 }
@@ -132,9 +144,16 @@ std::unique_ptr<Canvas> DrawHistoryFrame() {
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
   FillRect(cr, 12, 41, 396, 1, Rgb8(190, 150, 70));
-  // corner fireflies in the header
-  Firefly(cr, 24, 24, 7, 0.9);
-  Firefly(cr, 396, 24, 7, 0.9);
+  // small gold lozenges in the header's corners
+  for (double x : {24.0, 396.0}) {
+    cairo_move_to(cr, x, 16);
+    cairo_line_to(cr, x + 7, 24);
+    cairo_line_to(cr, x, 32);
+    cairo_line_to(cr, x - 7, 24);
+    cairo_close_path(cr);
+    SetColour(cr, Rgb8(210, 160, 60));
+    cairo_fill(cr);
+  }
   return canvas;
 }
 

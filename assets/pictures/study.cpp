@@ -36,19 +36,35 @@ void RoundButton(Canvas& sheet, double x, double y, double w, double h, const Co
                  const Canvas* tatami, int screenX, int screenY, uint32_t seed) {
   Canvas c(static_cast<int>(w), static_cast<int>(h));
   cairo_t* cr = c.cr();
-  RoundRect(cr, 1, 1, w - 2, h - 2, 10);
+  double fx = pressed ? 2 : 1, fy = pressed ? 2 : 1, fw = w - 4, fh = h - 4;
+  if (!pressed) {
+    RoundRect(cr, 3, 3, fw, fh, 10);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
+    cairo_fill(cr);
+  }
+  RoundRect(cr, fx, fy, fw, fh, 10);
+  cairo_save(cr);
   cairo_clip_preserve(cr);
-  Wood(cr, 0, 0, w, h, pressed ? Colour{face.r * 0.85, face.g * 0.85, face.b * 0.85} : face, false, seed);
-  cairo_reset_clip(cr);
-  cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
-  cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, pressed ? 0.0 : 0.35);
-  cairo_pattern_add_color_stop_rgba(g, 0.5, 1, 1, 1, 0.0);
-  cairo_pattern_add_color_stop_rgba(g, 1, 0, 0, 0, pressed ? 0.05 : 0.25);
+  Colour base = pressed ? Colour{face.r * 0.88, face.g * 0.88, face.b * 0.88} : face;
+  Wood(cr, 0, 0, w, h, base, false, seed);
+  base.a = 0.6;
+  SetColour(cr, base);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  RoundRect(cr, fx, fy, fw, fh, 10);
+  cairo_pattern_t* g = cairo_pattern_create_linear(0, fy, 0, fy + fh);
+  cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, pressed ? 0.0 : 0.4);
+  cairo_pattern_add_color_stop_rgba(g, 0.45, 1, 1, 1, 0.0);
+  cairo_pattern_add_color_stop_rgba(g, 1, 0, 0, 0, pressed ? 0.05 : 0.2);
   cairo_set_source(cr, g);
   cairo_fill_preserve(cr);
   cairo_pattern_destroy(g);
-  SetColour(cr, Rgb8(80, 48, 24));
-  cairo_set_line_width(cr, pressed ? 2.5 : 1.5);
+  SetColour(cr, Rgb8(72, 40, 20));
+  cairo_set_line_width(cr, 2);
+  cairo_stroke(cr);
+  RoundRect(cr, fx + 4, fy + 4, fw - 8, fh - 8, 7);
+  SetColour(cr, Rgb8(186, 52, 36, 0.8));
+  cairo_set_line_width(cr, 1.2);
   cairo_stroke(cr);
   if (tatami) MatteOverTile(c.surface(), tatami->surface(), screenX, screenY, 0.06);
   Blit(sheet.cr(), c.surface(), x, y, 0, 0, w, h);

@@ -132,9 +132,11 @@ TextStyle Gold(double size) {
   s.font = "IPAMincho";
   s.size = size;
   s.bold = true;
-  s.fill = Rgb8(252, 214, 110);
-  s.outline = size / 22;
-  s.outlineColour = Rgb8(60, 30, 12);
+  s.fill = Rgb8(255, 240, 170);
+  s.gradient = true;
+  s.fillBottom = Rgb8(236, 168, 60);
+  s.outline = size / 30;
+  s.outlineColour = Rgb8(56, 26, 10);
   return s;
 }
 
