@@ -137,7 +137,7 @@ class CDC : public CObject {
   HDC m_hAttribDC = nullptr;
 
   CDC() = default;
-  ~CDC() override;  // deletes a DC made with CreateCompatibleDC
+  ~CDC() override;  // deletes the DC it still holds, as MFC does (derived DCs release theirs first)
   CDC(const CDC&) = delete;
   CDC& operator=(const CDC&) = delete;
 

@@ -108,10 +108,11 @@ int SetDIBitsToDevice(HDC dc, int x, int y, DWORD w, DWORD h, int sx, int sy, UI
 UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colors);
 UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors);
 LONG GetBitmapBits(HBITMAP bitmap, LONG size, void* bits);
-// A bitmap made from a packed DIB (header, colour table or masks, pixels) of `size` bytes, with
-// every size checked against `size`; null when the description is malformed. Used for bitmap
-// resources and .bmp files.
-HBITMAP CreateDIBSectionFromPackedDib(const void* packed, size_t size);
+// A DIB section made from a packed DIB (header, colour table or masks, pixels) of `size` bytes,
+// every size and offset checked against `size`; null when the description is malformed. The
+// pixels start at `pixelOffset` from the header (0: right after the colour table or masks; a .bmp
+// file gives bfOffBits - 14). For LoadImage over bitmap resources and .bmp files.
+HBITMAP CreateDIBSectionFromPackedDib(const void* packed, size_t size, size_t pixelOffset = 0);
 
 // ---- Objects ---------------------------------------------------------------------------------
 
