@@ -489,6 +489,112 @@ void Glow(cairo_t* cr, const Element& e) {
   cairo_pattern_destroy(p);
 }
 
+// Shoulders and chest for a face emoji: the face of size s centred at (x, y) sits on a neck at
+// y + 0.36 s and the body reaches y + 1.3 s. Drawn before the face so that the chin overlaps it.
+void Body(cairo_t* cr, const Element& e) {
+  struct Clothes {
+    const char* style;
+    Colour cloth, inner;
+    bool tie, apron;
+  };
+  static const Clothes kClothes[] = {
+      {"suit", {0.22, 0.27, 0.42}, {0.98, 0.98, 0.96}, true, false},
+      {"shirt", {0.96, 0.96, 0.93}, {0.96, 0.96, 0.93}, true, false},
+      {"apron", {0.86, 0.42, 0.50}, {0.98, 0.92, 0.86}, false, true},
+      {"jacket", {0.55, 0.40, 0.28}, {0.93, 0.86, 0.66}, false, false},
+      {"happi", {0.18, 0.26, 0.55}, {0.98, 0.96, 0.90}, false, false},
+      {"pyjama", {0.58, 0.72, 0.90}, {0.58, 0.72, 0.90}, false, false},
+  };
+  const Clothes* c = &kClothes[0];
+  for (const Clothes& k : kClothes) {
+    if (e.style == k.style) c = &k;
+  }
+  double s = e.size, x = e.x, top = e.y + 0.36 * s, bottom = e.y + 1.3 * s;
+  if (e.shadow) GroundShadow(cr, x, bottom + 0.02 * s, s * 1.3);
+  auto torso = [&] {
+    cairo_move_to(cr, x - 0.16 * s, top);
+    cairo_curve_to(cr, x - 0.40 * s, top + 0.02 * s, x - 0.62 * s, top + 0.10 * s, x - 0.66 * s, top + 0.40 * s);
+    cairo_line_to(cr, x - 0.70 * s, bottom);
+    cairo_line_to(cr, x + 0.70 * s, bottom);
+    cairo_line_to(cr, x + 0.66 * s, top + 0.40 * s);
+    cairo_curve_to(cr, x + 0.62 * s, top + 0.10 * s, x + 0.40 * s, top + 0.02 * s, x + 0.16 * s, top);
+    cairo_close_path(cr);
+  };
+  torso();
+  SetColour(cr, c->cloth);
+  cairo_fill_preserve(cr);
+  SetColour(cr, kInk);
+  cairo_set_line_width(cr, 0.03 * s);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_stroke(cr);
+  // The opening of the collar, and a tie or a collar band.
+  cairo_move_to(cr, x - 0.17 * s, top);
+  cairo_line_to(cr, x, top + 0.50 * s);
+  cairo_line_to(cr, x + 0.17 * s, top);
+  cairo_close_path(cr);
+  SetColour(cr, c->inner);
+  cairo_fill_preserve(cr);
+  SetColour(cr, kInk);
+  cairo_set_line_width(cr, 0.02 * s);
+  cairo_stroke(cr);
+  if (c->tie) {
+    cairo_move_to(cr, x - 0.05 * s, top + 0.03 * s);
+    cairo_line_to(cr, x + 0.05 * s, top + 0.03 * s);
+    cairo_line_to(cr, x + 0.07 * s, top + 0.42 * s);
+    cairo_line_to(cr, x, top + 0.52 * s);
+    cairo_line_to(cr, x - 0.07 * s, top + 0.42 * s);
+    cairo_close_path(cr);
+    SetColour(cr, Colour{0.80, 0.18, 0.16});
+    cairo_fill(cr);
+  }
+  if (c->apron) {
+    RoundedRect(cr, x - 0.42 * s, top + 0.45 * s, x + 0.42 * s, bottom, 0.06 * s);
+    SetColour(cr, Colour{0.99, 0.98, 0.94});
+    cairo_fill(cr);
+  }
+  if (e.style == "happi") {
+    SetColour(cr, c->inner);
+    cairo_set_line_width(cr, 0.07 * s);
+    cairo_move_to(cr, x - 0.20 * s, top);
+    cairo_line_to(cr, x - 0.02 * s, bottom);
+    cairo_move_to(cr, x + 0.20 * s, top);
+    cairo_line_to(cr, x + 0.02 * s, bottom);
+    cairo_stroke(cr);
+  }
+}
+
+// A shop sign: a dark board with neon lettering in a heavy Gothic, centred at (x, y).
+void Sign(cairo_t* cr, const Element& e) {
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* font = pango_font_description_from_string("IPAGothic");
+  pango_font_description_set_absolute_size(font, e.size * PANGO_SCALE);
+  pango_layout_set_font_description(layout, font);
+  pango_font_description_free(font);
+  pango_layout_set_text(layout, e.text.c_str(), -1);
+  PangoRectangle ink;
+  pango_layout_get_pixel_extents(layout, &ink, nullptr);
+  double pad = e.size * 0.28;
+  RoundedRect(cr, e.x - ink.width / 2.0 - pad, e.y - ink.height / 2.0 - pad, e.x + ink.width / 2.0 + pad,
+              e.y + ink.height / 2.0 + pad, pad * 0.8);
+  SetColour(cr, Colour{0.12, 0.08, 0.20});
+  cairo_fill_preserve(cr);
+  SetColour(cr, Colour{1.0, 0.80, 0.30});
+  cairo_set_line_width(cr, e.size * 0.06);
+  cairo_stroke(cr);
+  cairo_move_to(cr, e.x - ink.x - ink.width / 2.0, e.y - ink.y - ink.height / 2.0);
+  pango_cairo_layout_path(cr, layout);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  SetColour(cr, Colour{1.0, 0.30, 0.60}, 0.45);
+  cairo_set_line_width(cr, e.size * 0.22);
+  cairo_stroke_preserve(cr);
+  SetColour(cr, Colour{1.0, 0.45, 0.70});
+  cairo_set_line_width(cr, e.size * 0.09);
+  cairo_stroke_preserve(cr);
+  SetColour(cr, Colour{1.0, 0.93, 0.97});
+  cairo_fill(cr);
+  g_object_unref(layout);
+}
+
 void DrawElement(cairo_t* cr, const Element& e) {
   switch (e.kind) {
     case Element::kEmoji:
@@ -509,6 +615,12 @@ void DrawElement(cairo_t* cr, const Element& e) {
       break;
     case Element::kGlow:
       Glow(cr, e);
+      break;
+    case Element::kBody:
+      Body(cr, e);
+      break;
+    case Element::kSign:
+      Sign(cr, e);
       break;
   }
 }

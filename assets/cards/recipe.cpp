@@ -91,6 +91,25 @@ bool ParseRecipes(const std::string& text, std::map<std::string, Recipe>* recipe
       if (e.w <= 0 || e.h <= 0) return fail(number, "a bubble needs a size");
       e.emoji.assign(w.begin() + 7, w.end());
       if (e.kind == Element::kMotion && !e.emoji.empty()) return fail(number, "motion lines hold nothing");
+    } else if (verb == "body") {
+      e.kind = Element::kBody;
+      static const std::vector<std::string> styles = {"suit", "shirt", "apron", "jacket", "happi", "pyjama"};
+      if (w.size() < 5 || w.size() > 6 || !ToNumber(w[1], &e.x) || !ToNumber(w[2], &e.y) || !ToNumber(w[3], &e.size) ||
+          e.size <= 0) {
+        return fail(number, "body needs X Y SIZE STYLE");
+      }
+      if (std::find(styles.begin(), styles.end(), w[4]) == styles.end()) return fail(number, "unknown style " + w[4]);
+      e.style = w[4];
+      if (w.size() == 6) {
+        if (w[5] != "flat") return fail(number, "unknown option " + w[5]);
+        e.shadow = false;
+      }
+    } else if (verb == "sign") {
+      e.kind = Element::kSign;
+      if (w.size() != 5 || !ToNumber(w[1], &e.x) || !ToNumber(w[2], &e.y) || !ToNumber(w[3], &e.size) || e.size <= 0) {
+        return fail(number, "sign needs X Y SIZE TEXT");
+      }
+      e.text = w[4];
     } else if (verb == "glow") {
       e.kind = Element::kGlow;
       if (w.size() != 4 || !ToNumber(w[1], &e.x) || !ToNumber(w[2], &e.y) || !ToNumber(w[3], &e.w) || e.w <= 0) {

@@ -10,7 +10,7 @@
 namespace cards {
 
 struct Element {
-  enum Kind { kEmoji, kThought, kSpeech, kMotion, kBalls, kGlow } kind = kEmoji;
+  enum Kind { kEmoji, kThought, kSpeech, kMotion, kBalls, kGlow, kBody, kSign } kind = kEmoji;
   std::vector<std::string> emoji;   // one for kEmoji; the contents of a bubble
   double x = 0, y = 0;              // centre
   double size = 0;                  // kEmoji: height of the glyph's ink
@@ -20,6 +20,8 @@ struct Element {
   bool fade = false;                // drawn half transparent (a dream, a memory)
   bool shadow = true;               // a soft shadow on the ground under the figure
   double rotate = 0;                // degrees, clockwise
+  std::string style;                // kBody: suit, shirt, apron, jacket, happi, pyjama
+  std::string text;                 // kSign: the lettering
 };
 
 struct Recipe {
@@ -38,6 +40,8 @@ const std::vector<std::string>& SceneNames();
 //   motion X Y W H TOX TOY            (speed lines behind something moving towards TOX, TOY)
 //   balls X Y W H                     (a heap of silver pachinko balls filling the ellipse)
 //   glow X Y R                        (the soft light of a firefly)
+//   body X Y SIZE STYLE [flat]        (shoulders and chest under a face emoji of SIZE centred at X, Y)
+//   sign X Y SIZE TEXT                (a glowing shop sign lettered TEXT, SIZE high)
 // '#' starts a comment line. Answers false with a message naming the line on any fault.
 bool ParseRecipes(const std::string& text, std::map<std::string, Recipe>* recipes, std::string* error);
 
