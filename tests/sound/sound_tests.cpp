@@ -2,11 +2,15 @@
 // over OpenAL Soft's silent null backend.
 #include "sound/sound.h"
 
+#include "platform/base/kernel.h"
+
 #include "tests/sound/sound_files.h"
 #include "tests/support/utf8.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <thread>
 
@@ -69,6 +73,13 @@ TEST_F(SoundTest, AlsaWaveFilesLoadAsStored) {
     EXPECT_EQ(c.format->nSamplesPerSec, 48000u);
     EXPECT_EQ(c.format->wBitsPerSample, 16);
     EXPECT_EQ(c.format->nBlockAlign, 2);
+    // The format block holds the fmt chunk exactly as the file stores it.
+    std::vector<uint8_t> bytes = m_folder.Read(file.filename());
+    const uint8_t fmtId[] = {'f', 'm', 't', ' '};
+    auto fmt = std::search(bytes.begin(), bytes.end(), std::begin(fmtId), std::end(fmtId));
+    ASSERT_LT(fmt + 24, bytes.end());
+    EXPECT_EQ(GlobalSize(c.formatBlock), sizeof(WAVEFORMATEX));   // a 16-byte chunk, cbSize left 0
+    EXPECT_EQ(std::memcmp(c.format, &*(fmt + 8), 16), 0);
     ASSERT_EQ(c.pcmBytes, expected.size() * 2);
     EXPECT_EQ(PcmSamples(c.pcm, c.pcmBytes), expected);
   }
@@ -88,6 +99,8 @@ TEST_F(SoundTest, Mp3DecodesTheLeftChannelLikeLame) {
       {"variable bit rate", "sox -n -r 44100 -c 2 -b 16 {out} synth 2 sine 300 sine 900", "-V 4", 44100},
       {"ID3v2 tag", "sox -n -r 44100 -c 2 -b 16 {out} synth 1 sine 440 sine 550",
        "-b 128 --id3v2-only --tt Karuta --ta Reader", 44100},
+      // 24-byte frames of 576 samples: more than the ten samples a byte that the array starts with.
+      {"8 kbps at 24 kHz", "sox -n -r 24000 -c 1 -b 16 {out} synth 2 sine 440", "-b 8 --resample 24", 24000},
       {"speech", "espeak-ng -v ja -w {out} '" + Utf8(u8"いろはにほへと、ちりぬるを") + "'", "-b 32", 22050},
   };
   for (const Mp3Case& c : cases) {
