@@ -426,7 +426,7 @@ TEST_F(SoundTest, ReleaseEmptiesTheSlot) {
   EXPECT_TRUE(Load(slot, "tone.wav"));   // and can be loaded again
 }
 
-TEST_F(SoundTest, HelpersForVoices) {
+TEST_F(SoundTest, OneShotVoiceOperations) {
   Tone("voice.wav", 0.1);
   CSoundSlot finished;
   ASSERT_TRUE(Load(finished, "voice.wav"));
