@@ -30,7 +30,7 @@ std::unique_ptr<Canvas> DrawTatami() {
       cairo_pattern_destroy(g);
     }
   }
-  for (int x = 0; x < 100; x += 25) FillRect(cr, x, 0, 1, 99, Rgb8(120, 110, 60, 0.35));
+  for (int x = 0; x < 100; x += 25) FillRect(cr, x, 0, 1, 99, Rgb8(120, 110, 60, 0.22));
   // scattered darker rushes
   for (int i = 0; i < 40; ++i) {
     int row = static_cast<int>(rng.Unit() * 33) % 33;
@@ -107,8 +107,20 @@ std::unique_ptr<Canvas> DrawSidePanel() {
   cairo_fill(cr);
   Bevel(cr, 10, 441, 160, 66, 2, false, 0.3);
   GoldFrame(cr, 10, 441, 160, 66, 4);
-  // A few fireflies resting low on the panel.
-  for (int i = 0; i < 4; ++i) Firefly(cr, rng.Range(20, 160), rng.Range(520, 566), rng.Range(4, 6), 0.5);
+  // Reeds carved low on the panel, either side of the おしまい button, with fireflies among them.
+  for (int i = 0; i < 26; ++i) {
+    double gx = i < 13 ? rng.Range(8, 54) : rng.Range(126, 174), gh = rng.Range(20, 58), lean = rng.Range(-9, 9);
+    cairo_set_source_rgba(cr, 24 / 255.0, 14 / 255.0, 8 / 255.0, 0.8);
+    cairo_move_to(cr, gx - 1.5, 598);
+    cairo_curve_to(cr, gx, 598 - gh * 0.5, gx + lean * 0.6, 598 - gh * 0.8, gx + lean, 598 - gh);
+    cairo_curve_to(cr, gx + lean * 0.5, 598 - gh * 0.7, gx + 1, 598 - gh * 0.4, gx + 1.5, 598);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+  }
+  for (int i = 0; i < 5; ++i) {
+    double fx = i % 2 ? rng.Range(14, 50) : rng.Range(130, 168);
+    Firefly(cr, fx, rng.Range(526, 572), rng.Range(4, 6), 0.7);
+  }
   AddGrain(canvas->surface(), 0.02, 2211);
   return canvas;
 }
@@ -232,7 +244,7 @@ void DrawBadges(const std::string& folder) {
     cairo_arc(cr, cx, cy, 10, M_PI * 1.05, M_PI * 1.45);
     cairo_stroke(cr);
     TextStyle s;
-    s.font = "DejaVu Sans";
+    s.font = "IPAGothic";
     s.size = 19;
     s.bold = true;
     s.fill = Rgb8(255, 255, 255);
@@ -282,7 +294,7 @@ void DrawSmallPieces(const std::string& folder) {
     SetColour(cr, Rgb8(50, 40, 20));
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
-    DrawTextCentred(cr, "?", Label(11, Rgb8(255, 255, 255), "DejaVu Sans"), 8, 7);
+    DrawTextCentred(cr, "?", Label(11, Rgb8(255, 255, 255), "IPAGothic"), 8, 7);
     Save(c, folder, 276, 4);
   }
   {
