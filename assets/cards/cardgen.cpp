@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
     if (cards::CardNumberOfHead(head) == 0) return Fail(std::string(argv[2]) + ": a recipe for " + head + ", not a card");
   }
 
+  if (!cards::CardFontsAvailable(&error)) return Fail(error);
+
   std::vector<cairo_surface_t*> pictures(55, nullptr);
   for (const cards::DeckCard& card : deck) {
     auto found = recipes.find(card.head);

@@ -8,8 +8,9 @@
 #include <pango/pangocairo.h>
 
 #include <cstdint>
-#include <cstring>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -85,14 +86,15 @@ TEST(CardRecipes, ReadsElementsWithTheirOptions) {
   std::map<std::string, cards::Recipe> recipes;
   std::string error;
   ASSERT_TRUE(cards::ParseRecipes("# c\n[い]\nscene parlor\nright day\nemoji 🎰 430 545.5 290 flip flat rot=-20\n"
-                                  "thought 385 295 290 190 215 540 🍜 ✨\nballs 1 2 3 4\nglow 5 6 7\n\n[ろ]\n",
+                                  "thought 385 295 290 190 215 540 🍜 ✨\nballs 1 2 3 4\nglow 5 6 7\n"
+                                  "body 175 570 170 apron flat\nsign 440 330 60 パチンコ\n\n[ろ]\n",
                                   &recipes, &error))
       << error;
   ASSERT_EQ(recipes.size(), 2u);
   const cards::Recipe& r = recipes["い"];
   EXPECT_EQ(r.scene, "parlor");
   EXPECT_EQ(r.rightScene, "day");
-  ASSERT_EQ(r.elements.size(), 4u);
+  ASSERT_EQ(r.elements.size(), 6u);
   const cards::Element& e = r.elements[0];
   EXPECT_EQ(e.kind, cards::Element::kEmoji);
   EXPECT_EQ(e.emoji[0], "🎰");
@@ -106,6 +108,12 @@ TEST(CardRecipes, ReadsElementsWithTheirOptions) {
   EXPECT_DOUBLE_EQ(r.elements[1].ty, 540);
   EXPECT_EQ(r.elements[2].kind, cards::Element::kBalls);
   EXPECT_EQ(r.elements[3].kind, cards::Element::kGlow);
+  EXPECT_EQ(r.elements[4].kind, cards::Element::kBody);
+  EXPECT_EQ(r.elements[4].style, "apron");
+  EXPECT_FALSE(r.elements[4].shadow);
+  EXPECT_EQ(r.elements[5].kind, cards::Element::kSign);
+  EXPECT_EQ(r.elements[5].text, "パチンコ");
+  EXPECT_DOUBLE_EQ(r.elements[5].size, 60);
   EXPECT_TRUE(recipes["ろ"].elements.empty());
   EXPECT_EQ(recipes["ろ"].scene, "paper");
 }
@@ -123,6 +131,11 @@ TEST(CardRecipes, RefusesMistakes) {
       {"[い]\n[い]\n", "second recipe"},
       {"[い\n", "expected [kana]"},
       {"[い]\ndraw 1 2\n", "unknown element"},
+      {"[い]\nbody 1 2 3 kimono\n", "unknown style"},
+      {"[い]\nbody 1 2 3 suit round\n", "unknown option"},
+      {"[い]\nsign 1 2 3\n", "sign needs"},
+      {"[い]\nglow 1 2 -3\n", "glow needs"},
+      {"[い]\nballs 1 2 3\n", "balls needs"},
   };
   for (const auto& [text, message] : cases) {
     std::map<std::string, cards::Recipe> recipes;
@@ -159,6 +172,11 @@ TEST(CardRecipes, EveryCardOfTheDeckHasACompositionInDrawableEmoji) {
   g_object_unref(layout);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
+}
+
+TEST(CardFonts, TheKanaSignAndEmojiFontsAreTheRealOnes) {
+  std::string error;
+  EXPECT_TRUE(cards::CardFontsAvailable(&error)) << error;
 }
 
 cairo_surface_t* Filled(int width, int height, const std::function<uint32_t(int, int)>& colour) {

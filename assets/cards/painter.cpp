@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <initializer_list>
 
 namespace cards {
 
@@ -661,6 +661,32 @@ void KanaDisc(cairo_t* cr, const std::string& head) {
 }
 
 }  // namespace
+
+bool CardFontsAvailable(std::string* error) {
+  PangoFontMap* map = pango_cairo_font_map_get_default();
+  PangoContext* context = pango_font_map_create_context(map);
+  bool ok = true;
+  for (const char* family : {"IPAMincho", "IPAGothic", "Noto Color Emoji"}) {
+    PangoFontDescription* wanted = pango_font_description_from_string(family);
+    pango_font_description_set_absolute_size(wanted, 40 * PANGO_SCALE);
+    PangoFont* font = pango_font_map_load_font(map, context, wanted);
+    std::string found;
+    if (font) {
+      PangoFontDescription* got = pango_font_describe(font);
+      found = pango_font_description_get_family(got) ? pango_font_description_get_family(got) : "";
+      pango_font_description_free(got);
+      g_object_unref(font);
+    }
+    pango_font_description_free(wanted);
+    if (g_ascii_strcasecmp(found.c_str(), family) != 0) {
+      if (error) *error = std::string("the font ") + family + " is not installed (found '" + found + "')";
+      ok = false;
+      break;
+    }
+  }
+  g_object_unref(context);
+  return ok;
+}
 
 cairo_surface_t* PaintCard(const std::string& head, const Recipe& recipe) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kArtWidth, kArtHeight);

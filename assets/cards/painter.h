@@ -13,6 +13,10 @@ namespace cards {
 inline constexpr int kArtWidth = 600;
 inline constexpr int kArtHeight = 840;
 
+// Whether the fonts of the cards resolve to themselves (fontconfig silently substitutes a missing
+// family): IPAMincho for the kana, IPAGothic for signs, Noto Color Emoji for the figures.
+bool CardFontsAvailable(std::string* error);
+
 // The card of head kana `head` drawn from its recipe, as a new RGB24 surface of kArtWidth x kArtHeight.
 cairo_surface_t* PaintCard(const std::string& head, const Recipe& recipe);
 
