@@ -24,6 +24,7 @@ void DrawFace(const std::string& folder) {
   RoundRect(cr, 0.5, 0.5, 149, 209, 7);
   cairo_clip(cr);
   Paper(cr, 0, 0, 150, 210, Rgb8(252, 248, 236), 205);
+  FillRect(cr, 0, 0, 150, 210, Rgb8(252, 248, 236, 0.45));  // quiet fibres under the grey writing
   cairo_restore(cr);
   // The saying is written in grey between x 25 and 125; the frame keeps to the margin.
   RoundRect(cr, 4.5, 4.5, 141, 201, 4);

@@ -173,8 +173,8 @@ void DrawTitleLettering(const std::string& folder, Backdrops& b) {
   cairo_t* cr = c.cr();
   TextStyle title = Gold(70);
   title.spacing = 6;
-  GlowText(cr, "ほたるびカルタ", title, 310, 46);
-  Seal(cr, 612, 6, 22, "縁側シリーズ", 12);
+  GlowText(cr, "ほたるびカルタ", title, 318, 46);
+  Seal(cr, 626, 6, 22, "縁側シリーズ", 12);
   Random rng(133);
   for (int i = 0; i < 7; ++i) Firefly(cr, rng.Range(20, 600), rng.Range(6, 82), rng.Range(4, 7), 0.9);
   MatteOverTile(c.surface(), b.title->surface(), 170, 60, 0.06);
