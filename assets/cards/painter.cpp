@@ -115,15 +115,30 @@ void Stars(cairo_t* cr, double x0, double x1, double y1, uint32_t seed, int coun
 void SceneDetails(cairo_t* cr, const std::string& name, double x0, double x1, double horizon) {
   double width = x1 - x0;
   if (name == "parlor") {
-    // Rows of little gold lamps along the top and lighter stripes of the machines' wall.
-    SetColour(cr, Washed(Colour{0.90, 0.56, 0.74}), 0.5);
-    for (double x = x0 + 20; x < x1; x += 70) {
-      cairo_rectangle(cr, x, kInnerTop, 26, horizon - kInnerTop);
+    // A row of machines along the back wall under a string of little gold lamps.
+    Scatter s{3};
+    for (double x = x0 + 14; x + 70 < x1 + 40; x += 96) {
+      RoundedRect(cr, x, 120, x + 82, horizon - 30, 10);
+      SetColour(cr, Washed(Colour{0.86, 0.82, 0.88}));
+      cairo_fill(cr);
+      cairo_arc(cr, x + 41, 200, 30, 0, 2 * M_PI);
+      SetColour(cr, Washed(Colour{0.30, 0.50, 0.78}));
+      cairo_fill(cr);
+      SetColour(cr, Colour{1.0, 0.96, 0.80}, 0.9);
+      for (int i = 0; i < 6; ++i) {
+        cairo_arc(cr, x + 41 + s.Next(-18, 18), 200 + s.Next(-18, 18), 3.5, 0, 2 * M_PI);
+        cairo_fill(cr);
+      }
+      SetColour(cr, Washed(Colour{0.95, 0.35, 0.45}));
+      cairo_rectangle(cr, x + 12, 250, 58, 14);
+      cairo_fill(cr);
+      SetColour(cr, Washed(Colour{0.62, 0.60, 0.66}));
+      cairo_rectangle(cr, x + 8, horizon - 110, 66, 26);
       cairo_fill(cr);
     }
     SetColour(cr, Colour{1.0, 0.86, 0.40});
     for (double x = x0 + 18; x < x1; x += 36) {
-      cairo_arc(cr, x, 300, 7, 0, 2 * M_PI);
+      cairo_arc(cr, x, 96, 7, 0, 2 * M_PI);
       cairo_fill(cr);
     }
   } else if (name == "track") {
@@ -147,6 +162,17 @@ void SceneDetails(cairo_t* cr, const std::string& name, double x0, double x1, do
     for (double x = x0 + 110; x < x1; x += 110) {
       cairo_rectangle(cr, x, kInnerTop + 30, 6, 80);
       cairo_fill(cr);
+    }
+    // Menu slips on the wall, and the counter's edge.
+    for (double x = std::max(x0 + 30, 300.0); x + 30 < x1; x += 52) {
+      SetColour(cr, Colour{0.98, 0.95, 0.86});
+      cairo_rectangle(cr, x, 170, 34, 130);
+      cairo_fill(cr);
+      SetColour(cr, kInk, 0.55);
+      for (double y = 184; y < 280; y += 22) {
+        cairo_rectangle(cr, x + 12, y, 10, 12);
+        cairo_fill(cr);
+      }
     }
     SetColour(cr, Washed(Colour{0.70, 0.48, 0.28}));
     cairo_rectangle(cr, x0, horizon, width, 24);
