@@ -1,12 +1,15 @@
 // The checks a .bmp file image or a packed DIB from outside must pass before any of its bytes are used.
 #include "gfx/bmp_format.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 namespace {
 
 constexpr DWORD kRgb = 0;          // BI_RGB
+constexpr DWORD kRle8 = 1;         // BI_RLE8
+constexpr DWORD kRle4 = 2;         // BI_RLE4
 constexpr DWORD kBitfields = 3;    // BI_BITFIELDS
 constexpr size_t kFileHeader = 14;
 constexpr size_t kInfoHeader = 40;
@@ -58,6 +61,8 @@ bool ParseDib(const BYTE* data, size_t size, size_t dibAt, size_t pixelAt, BmpLa
     if (bits == 32 && !rgb888) return false;
     // 5-5-5 and 8-8-8 are what BI_RGB means at those depths.
     if (!rgb565) compression = kRgb;
+  } else if (compression == kRle8 || compression == kRle4) {
+    if (bits != (compression == kRle8 ? 8 : 4) || height < 0) return false;
   } else if (compression != kRgb) {
     return false;
   }
@@ -71,7 +76,16 @@ bool ParseDib(const BYTE* data, size_t size, size_t dibAt, size_t pixelAt, BmpLa
   uint64_t pixelBytes = rowBytes * rows;
   if (pixelBytes > kMaxBmpPixelBytes) return false;
   if (pixelAt == 0) pixelAt = tableEnd;
-  if (pixelAt < tableEnd || pixelAt > size || size - pixelAt < pixelBytes) return false;
+  if (pixelAt < tableEnd || pixelAt > size) return false;
+  bool encoded = compression == kRle8 || compression == kRle4;
+  size_t packedBytes = size - pixelAt;
+  if (encoded) {
+    uint32_t sizeImage = U32(h + 20);
+    if (sizeImage != 0 && sizeImage < packedBytes) packedBytes = sizeImage;
+    compression = kRgb;   // expanded before use
+  } else if (packedBytes < pixelBytes) {
+    return false;
+  }
 
   int kept = bits <= 8 ? static_cast<int>(entries) : 0;
   size_t extra = compression == kBitfields ? 12 : static_cast<size_t>(kept) * 4;
@@ -97,10 +111,73 @@ bool ParseDib(const BYTE* data, size_t size, size_t dibAt, size_t pixelAt, BmpLa
   layout->pixelOffset = pixelAt;
   layout->rowBytes = static_cast<size_t>(rowBytes);
   layout->pixelBytes = static_cast<size_t>(pixelBytes);
+  layout->runLength = encoded ? bits : 0;
+  layout->packedBytes = encoded ? packedBytes : static_cast<size_t>(pixelBytes);
   return true;
 }
 
+// Expands BI_RLE8 or BI_RLE4 codes into bottom-up rows. Every read is checked against the encoded bytes
+// and every write against the row and the picture; what falls outside is dropped.
+void ExpandRunLength(const BmpLayout& layout, const BYTE* in, std::vector<BYTE>& out) {
+  out.assign(layout.pixelBytes, 0);
+  const size_t end = layout.packedBytes;
+  const int width = layout.width, height = layout.height;
+  const bool four = layout.runLength == 4;
+  int x = 0, y = 0;
+  auto put = [&](int value) {
+    if (x < width && y < height) {
+      BYTE* row = out.data() + layout.rowBytes * static_cast<size_t>(y);
+      if (!four) {
+        row[x] = static_cast<BYTE>(value);
+      } else {
+        BYTE& byte = row[x / 2];
+        byte = (x % 2 == 0) ? static_cast<BYTE>((byte & 0x0F) | (value << 4)) : static_cast<BYTE>((byte & 0xF0) | value);
+      }
+    }
+    ++x;
+  };
+  size_t at = 0;
+  while (at + 2 <= end && y < height) {
+    int count = in[at], value = in[at + 1];
+    at += 2;
+    if (count > 0) {
+      for (int i = 0; i < count && x < width; ++i) put(four ? ((i % 2 == 0) ? value >> 4 : value & 0x0F) : value);
+      continue;
+    }
+    if (value == 0) {          // end of line
+      x = 0;
+      ++y;
+    } else if (value == 1) {   // end of picture
+      break;
+    } else if (value == 2) {   // move right and up
+      if (at + 2 > end) break;
+      x = std::min(width, x + in[at]);
+      y += in[at + 1];
+      at += 2;
+    } else {                   // `value` pixels as they are, padded to a 16-bit boundary
+      size_t bytes = four ? (static_cast<size_t>(value) + 1) / 2 : static_cast<size_t>(value);
+      if (at + bytes > end) break;
+      for (int i = 0; i < value && x < width; ++i) put(four ? ((i % 2 == 0) ? in[at + i / 2] >> 4 : in[at + i / 2] & 0x0F) : in[at + i]);
+      at += bytes + (bytes & 1);
+    }
+  }
+}
+
 }  // namespace
+
+const BYTE* BmpPixels(const BmpLayout& layout, const BYTE* data, std::vector<BYTE>& scratch) {
+  const BYTE* pixels = data + layout.pixelOffset;
+  if (layout.runLength != 0) {
+    ExpandRunLength(layout, pixels, scratch);
+    return scratch.data();
+  }
+  if (!layout.topDown) return pixels;
+  scratch.resize(layout.pixelBytes);
+  for (int i = 0; i < layout.height; ++i)
+    std::memcpy(scratch.data() + layout.rowBytes * i, pixels + layout.rowBytes * (layout.height - 1 - i),
+                layout.rowBytes);
+  return scratch.data();
+}
 
 bool ParseBmpFile(const BYTE* data, size_t size, BmpLayout* layout) {
   if (data == nullptr || size < kFileHeader + kInfoHeader) return false;

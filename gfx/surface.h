@@ -60,6 +60,7 @@ class CSurface : public CBitmap {
   // Queries: 0 or null without an image.
   virtual BOOL IsValid();
   virtual CBitmap* GetBitmap();
+  using CBitmap::GetBitmap;   // GetBitmap(BITMAP*) as MFC has it
   virtual int GetWidth();
   virtual int GetHeight();
   virtual int GetImageSize();

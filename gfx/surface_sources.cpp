@@ -20,17 +20,6 @@ namespace {
 
 constexpr size_t kFileHeaderBytes = 14;
 
-// Pixels in bottom-up order: the data itself, or a turned-over copy of top-down rows.
-const BYTE* BottomUpPixels(const BmpLayout& layout, const BYTE* data, std::vector<BYTE>& turned) {
-  const BYTE* pixels = data + layout.pixelOffset;
-  if (!layout.topDown) return pixels;
-  turned.resize(layout.pixelBytes);
-  for (int i = 0; i < layout.height; ++i)
-    std::memcpy(turned.data() + layout.rowBytes * i, pixels + layout.rowBytes * (layout.height - 1 - i),
-                layout.rowBytes);
-  return turned.data();
-}
-
 // The bytes of a .bmp file of at most kMaxBmpFileBytes; nothing is read past the 14-byte header
 // unless it starts with "BM".
 bool ReadBmpFile(const CString& path, std::vector<BYTE>& bytes) {
@@ -76,7 +65,7 @@ BOOL CSurface::AdoptLayout(const BmpLayout& layout, const BYTE* data, BITMAPINFO
     return FALSE;
   }
   std::vector<BYTE> turned;
-  std::memcpy(bits, BottomUpPixels(layout, data, turned), layout.pixelBytes);
+  std::memcpy(bits, BmpPixels(layout, data, turned), layout.pixelBytes);
   m_info = info;
   AdoptHandle(image);
   m_colorCount = ColorCountOf(description->bmiHeader);
@@ -243,7 +232,7 @@ HBITMAP CreateBitmapFromPackedDib(HANDLE packed) {
     std::vector<BYTE> turned;
     const auto* info = reinterpret_cast<const BITMAPINFO*>(layout.info.data());
     HDC screen = ::CreateCompatibleDC(nullptr);
-    bitmap = ::CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, BottomUpPixels(layout, data, turned), info,
+    bitmap = ::CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, BmpPixels(layout, data, turned), info,
                               DIB_RGB_COLORS);
     ::DeleteDC(screen);
   }

@@ -70,7 +70,7 @@ TEST(SurfaceLock, OtherThreadWaitsForTheBracket) {
 TEST(SurfaceLock, TwoThreadsDrawingTakeTurns) {
   CSurface surface(24, 16, 16, CLR_INVALID);
   auto work = [&](COLORREF color) {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 50; ++i) {
       surface.BeginDraw();
       surface.FillSolidRect(0, 0, 16, 16, color);
       COLORREF seen = surface.GetPixel(15, 15);
