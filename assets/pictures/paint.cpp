@@ -39,6 +39,32 @@ void FillRect(cairo_t* cr, double x, double y, double w, double h, const Colour&
   cairo_fill(cr);
 }
 
+bool FontsPresent(std::string* missing) {
+  PangoFontMap* map = pango_cairo_font_map_get_default();
+  PangoContext* context = pango_font_map_create_context(map);
+  bool ok = true;
+  for (const char* family : {"IPAMincho", "IPAGothic", "Noto Color Emoji"}) {
+    PangoFontDescription* wanted = pango_font_description_from_string(family);
+    pango_font_description_set_absolute_size(wanted, 16 * PANGO_SCALE);
+    PangoFont* font = pango_font_map_load_font(map, context, wanted);
+    std::string found;
+    if (font) {
+      PangoFontDescription* got = pango_font_describe(font);
+      if (const char* name = pango_font_description_get_family(got)) found = name;
+      pango_font_description_free(got);
+      g_object_unref(font);
+    }
+    pango_font_description_free(wanted);
+    if (found != family) {
+      if (missing) *missing = family;
+      ok = false;
+      break;
+    }
+  }
+  g_object_unref(context);
+  return ok;
+}
+
 namespace {
 
 PangoLayout* MakeLayout(cairo_t* cr, const std::string& text, const TextStyle& style) {

@@ -54,6 +54,10 @@ void SetColour(cairo_t* cr, const Colour& c);
 void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r);
 void FillRect(cairo_t* cr, double x, double y, double w, double h, const Colour& c);
 
+// Answers false, naming the first family that is missing, when one of the fonts the pictures are
+// lettered in would be replaced by another (fontconfig substitutes silently).
+bool FontsPresent(std::string* missing);
+
 // Lettering. font is a Pango family ("IPAMincho", "IPAGothic", "Noto Color Emoji"); size in pixels.
 struct TextStyle {
   std::string font = "IPAMincho";

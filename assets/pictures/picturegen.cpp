@@ -12,6 +12,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: picturegen OUTPUT_FOLDER\n");
     return 2;
   }
+  std::string missing;
+  if (!pictures::FontsPresent(&missing)) {
+    std::fprintf(stderr, "picturegen: the font %s is not installed (fontconfig would substitute another)\n",
+                 missing.c_str());
+    return 1;
+  }
   std::string folder = argv[1];
   pictures::Backdrops backdrops;
   // Backgrounds first: later pictures are blended onto them.
