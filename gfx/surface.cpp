@@ -92,7 +92,7 @@ BITMAPINFO* BuildBitmapInfo(int bitsPerPixel, int width, int height) {
 
 void FreeBitmapInfo(BITMAPINFO* info) { delete[] reinterpret_cast<BYTE*>(info); }
 
-CSurface::CSurface() { InitializeCriticalSection(&m_lock); }
+CSurface::CSurface() : m_lock(std::make_unique<CRITICAL_SECTION>()) { InitializeCriticalSection(m_lock.get()); }
 
 CSurface::CSurface(int bitsPerPixel, int width, int height, COLORREF key) : CSurface() {
   Create(bitsPerPixel, width, height, key);
@@ -106,7 +106,7 @@ CSurface::CSurface(HANDLE image, COLORREF key) : CSurface() { Attach(image, key)
 
 CSurface::~CSurface() {
   CSurface::Destroy();
-  DeleteCriticalSection(&m_lock);
+  DeleteCriticalSection(m_lock.get());
 }
 
 BOOL CSurface::Create(int bitsPerPixel, int width, int height, COLORREF key) {
@@ -268,7 +268,7 @@ void CSurface::Lock() {
     Sleep(100);
   }
   if (m_ownerThread.load(std::memory_order_acquire) != me) {
-    EnterCriticalSection(&m_lock);
+    EnterCriticalSection(m_lock.get());
     m_ownerThread.store(me, std::memory_order_release);
     m_lockCount = 0;
   }
@@ -279,7 +279,7 @@ void CSurface::Unlock() {
   if (m_ownerThread.load(std::memory_order_acquire) != SurfaceThreadId()) return;
   if (--m_lockCount > 0) return;
   m_ownerThread.store(0, std::memory_order_release);
-  LeaveCriticalSection(&m_lock);
+  LeaveCriticalSection(m_lock.get());
 }
 
 void CSurface::BeginDraw() {

@@ -7,6 +7,7 @@
 #include "platform/gdi/afxgdi.h"
 
 #include <atomic>
+#include <memory>
 
 class CGuardedDC;
 
@@ -215,7 +216,9 @@ class CSurface : public CBitmap {
   int m_colorCount = 0;
   int m_height = 0;
   int m_width = 0;
-  CRITICAL_SECTION m_lock;
+  // On the heap so that a thread checker sees it die with the surface: surfaces on the stack reuse
+  // addresses, and a reused lock would carry the lock order of an earlier surface.
+  std::unique_ptr<CRITICAL_SECTION> m_lock;
   std::atomic<DWORD> m_ownerThread{0};
   int m_lockCount = 0;
   BITMAPINFO* m_info = nullptr;

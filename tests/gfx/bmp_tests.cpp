@@ -191,9 +191,11 @@ TEST(ToBmpImage, FileHeaderAndSizes) {
     EXPECT_EQ(length, c.length) << c.bits;
     BITMAPFILEHEADER header;
     std::memcpy(&header, image, sizeof header);
-    EXPECT_EQ(header.bfType, 0x4D42);
-    EXPECT_EQ(header.bfSize, static_cast<DWORD>(c.length)) << c.bits;
-    EXPECT_EQ(header.bfOffBits, c.offset) << c.bits;
+    WORD type = header.bfType;   // copied out of the packed header
+    DWORD fileSize = header.bfSize, offset = header.bfOffBits;
+    EXPECT_EQ(type, 0x4D42);
+    EXPECT_EQ(fileSize, static_cast<DWORD>(c.length)) << c.bits;
+    EXPECT_EQ(offset, c.offset) << c.bits;
     BITMAPINFOHEADER info;
     std::memcpy(&info, image + 14, sizeof info);
     EXPECT_EQ(info.biWidth, c.width);

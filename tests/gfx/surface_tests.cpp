@@ -5,6 +5,10 @@
 
 #include <cstring>
 
+// fontconfig keeps what it read of its configuration files for the life of the process; the leak
+// check of the sanitizer build is told so here, once for the whole gfx_tests program.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 struct CreateCase {
