@@ -278,11 +278,12 @@ void Blit(Canvas& dest, int x, int y, int w, int h, Bitmap* src, int sx, int sy,
   bool needSrc = UsesSrc(idx);
   if (needSrc && !src) return;
   bool mirrorX = false, mirrorY = false;
-  if (w < 0) x += w, w = -w, mirrorX = !mirrorX;
-  if (h < 0) y += h, h = -h, mirrorY = !mirrorY;
+  // A negative size mirrors: the rectangle runs from x back to x + w + 1, as in Windows.
+  if (w < 0) x += w + 1, w = -w, mirrorX = !mirrorX;
+  if (h < 0) y += h + 1, h = -h, mirrorY = !mirrorY;
   if (stretch) {
-    if (sw < 0) sx += sw, sw = -sw, mirrorX = !mirrorX;
-    if (sh < 0) sy += sh, sh = -sh, mirrorY = !mirrorY;
+    if (sw < 0) sx += sw + 1, sw = -sw, mirrorX = !mirrorX;
+    if (sh < 0) sy += sh + 1, sh = -sh, mirrorY = !mirrorY;
     if (needSrc && (sw == 0 || sh == 0)) return;
     if (needSrc && sw == w && sh == h && !mirrorX && !mirrorY) stretch = false;
   }

@@ -94,12 +94,21 @@ void Line(DrawScope& scope, const Pen& pen, int x0, int y0, int x1, int y1) {
   bool dashed = width == 1 && style >= PS_DASH && style <= PS_DASHDOTDOT;
   const int* dash = dashed ? kDash[style - 1] : nullptr;
   int dashIndex = 0, dashLeft = dashed ? dash[0] : 0;
-  int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+  // Along the major axis one pixel per step; the minor coordinate is the exact one rounded, halves
+  // rounded towards the start, which is how Windows picks between two equally near pixels.
+  int adx = std::abs(x1 - x0), ady = std::abs(y1 - y0);
   int stepX = x0 < x1 ? 1 : -1, stepY = y0 < y1 ? 1 : -1;
-  int err = dx + dy;
-  int x = x0, y = y0;
+  int steps = std::max(adx, ady);
   const DcState& s = scope.c.dc->s;
-  while (x != x1 || y != y1) {
+  for (int i = 0; i < steps; ++i) {
+    int x, y;
+    if (adx >= ady) {
+      x = x0 + i * stepX;
+      y = y0 + stepY * (int)(((int64_t)2 * i * ady + adx - 1) / (2 * (int64_t)adx));
+    } else {
+      y = y0 + i * stepY;
+      x = x0 + stepX * (int)(((int64_t)2 * i * adx + ady - 1) / (2 * (int64_t)ady));
+    }
     if (!dashed) {
       Dot(scope, color, x, y, width);
     } else {
@@ -113,9 +122,6 @@ void Line(DrawScope& scope, const Pen& pen, int x0, int y0, int x1, int y1) {
         dashLeft = dash[dashIndex];
       }
     }
-    int e2 = 2 * err;
-    if (e2 >= dy) err += dy, x += stepX;
-    if (e2 <= dx) err += dx, y += stepY;
   }
   RECT r{std::min(x0, x1) - width, std::min(y0, y1) - width, std::max(x0, x1) + width + 1,
          std::max(y0, y1) + width + 1};
