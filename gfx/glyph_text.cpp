@@ -31,11 +31,35 @@ struct Glyph {
 };
 
 // Each of red, green and blue: (back x (255 - a)) / 255 + (fore x a) / 255, each quotient truncated.
-COLORREF Blend(COLORREF back, COLORREF fore, int a) {
+inline COLORREF Blend(COLORREF back, COLORREF fore, int a) {
   auto channel = [a](int b, int f) { return std::min(255, b * (255 - a) / 255 + f * a / 255); };
   return RGB(channel(GetRValue(back), GetRValue(fore)), channel(GetGValue(back), GetGValue(fore)),
              channel(GetBValue(back), GetBValue(fore)));
 }
+
+// The blends of one colour (text or shadow) at every grey level, worked out once per call: above the
+// threshold the whole result (the background is the text colour then), below it the colour's share.
+struct LevelBlends {
+  COLORREF strong[65];
+  int share[65][3];
+
+  LevelBlends(COLORREF color, COLORREF text) {
+    for (int v = 1; v <= 64; ++v) {
+      int a = 4 * v - 1;
+      strong[v] = Blend(text, color, a);
+      share[v][0] = GetRValue(color) * a / 255;
+      share[v][1] = GetGValue(color) * a / 255;
+      share[v][2] = GetBValue(color) * a / 255;
+    }
+  }
+  // The same as Blend(back, color, 4 v - 1) for a weak level v.
+  COLORREF Weak(COLORREF back, int v) const {
+    int keep = 255 - (4 * v - 1);
+    return RGB(std::min(255, GetRValue(back) * keep / 255 + share[v][0]),
+               std::min(255, GetGValue(back) * keep / 255 + share[v][1]),
+               std::min(255, GetBValue(back) * keep / 255 + share[v][2]));
+  }
+};
 
 // Pixels through the DC, as GDI clips them.
 struct DcPixels {
@@ -68,19 +92,18 @@ struct MemoryPixels {
 // Glyph pixels left to right, top to bottom; each writes itself before the shadow it casts, so a shadow
 // that falls on ink of the same glyph is painted over when that pixel comes.
 template <class Pixels>
-void DrawGlyph(const Pixels& pixels, const Glyph& glyph, int glyphX, int glyphTop, COLORREF color, COLORREF shadow) {
+void DrawGlyph(const Pixels& pixels, const Glyph& glyph, int glyphX, int glyphTop, const LevelBlends& text,
+               const LevelBlends* shadow) {
   for (int r = 0; r < glyph.rows; ++r) {
     for (int c = 0; c < static_cast<int>(glyph.metrics.gmBlackBoxX); ++c) {
       int v = glyph.Level(c, r);
       if (v == 0) continue;
-      int a = 4 * v - 1;
+      bool strong = 4 * v - 1 > kReadThreshold;
       int px = glyphX + c, py = glyphTop + r;
-      COLORREF back = a <= kReadThreshold ? pixels.Get(px, py) : color;
-      pixels.Set(px, py, Blend(back, color, a));
-      if (shadow == CLR_INVALID) continue;
+      pixels.Set(px, py, strong ? text.strong[v] : text.Weak(pixels.Get(px, py), v));
+      if (shadow == nullptr) continue;
       if (glyph.Level(c + 1, r) == 0 && glyph.Level(c, r + 1) == 0) continue;
-      COLORREF under = a <= kReadThreshold ? pixels.Get(px + 1, py + 1) : color;
-      pixels.Set(px + 1, py + 1, Blend(under, shadow, a));
+      pixels.Set(px + 1, py + 1, strong ? shadow->strong[v] : shadow->Weak(pixels.Get(px + 1, py + 1), v));
     }
   }
 }
@@ -157,6 +180,9 @@ void RenderGlyphText(HDC dc, LPCSTR text, int x, int y, int w, int h, LPCSTR fac
   int penX = centring == GlyphCentring::kInk ? x + (w + lastRightBearing - totalAdvance) / 2
                                              : x + (w - totalAdvance) / 2;
   int baseY = y + (h - maxBoxHeight) / 2;
+  const LevelBlends textBlends(color, color);
+  const LevelBlends shadowBlends(shadow, color);
+  const LevelBlends* withShadow = shadow == CLR_INVALID ? nullptr : &shadowBlends;
   for (const Glyph& glyph : glyphs) {
     int glyphX = penX + glyph.metrics.gmptGlyphOrigin.x;
     int glyphTop = placement == GlyphPlacement::kBaseline
@@ -165,9 +191,9 @@ void RenderGlyphText(HDC dc, LPCSTR text, int x, int y, int w, int h, LPCSTR fac
     if (direct != nullptr) {
       MemoryPixels memory{direct->bits, direct->width, direct->height,
                           static_cast<size_t>(((24 * direct->width + 31) / 32) * 4)};
-      DrawGlyph(memory, glyph, glyphX, glyphTop, color, shadow);
+      DrawGlyph(memory, glyph, glyphX, glyphTop, textBlends, withShadow);
     } else {
-      DrawGlyph(DcPixels{dc}, glyph, glyphX, glyphTop, color, shadow);
+      DrawGlyph(DcPixels{dc}, glyph, glyphX, glyphTop, textBlends, withShadow);
     }
     penX += glyph.metrics.gmCellIncX;
   }
