@@ -7,6 +7,7 @@
 #include "gfx/surface_internal.h"
 #include "platform/base/kernel.h"
 #include "platform/base/resource.h"
+#include "platform/user/winuser.h"
 
 #include <cstring>
 #include <new>
@@ -48,12 +49,6 @@ void FillDefault256(RGBQUAD* table) {
 }
 
 }  // namespace
-
-DWORD SurfaceThreadId() {
-  static std::atomic<DWORD> next{1};
-  thread_local DWORD id = next.fetch_add(1, std::memory_order_relaxed);
-  return id;
-}
 
 BITMAPINFO* BuildBitmapInfo(int bitsPerPixel, int width, int height) {
   if (bitsPerPixel == 0) {
@@ -261,7 +256,7 @@ BYTE* CSurface::GetPixelAddress(int x, int y) {
 // The lock.
 
 void CSurface::Lock() {
-  DWORD me = SurfaceThreadId();
+  DWORD me = GetCurrentThreadId();
   for (;;) {
     DWORD owner = m_ownerThread.load(std::memory_order_acquire);
     if (owner == 0 || owner == me) break;
@@ -276,7 +271,7 @@ void CSurface::Lock() {
 }
 
 void CSurface::Unlock() {
-  if (m_ownerThread.load(std::memory_order_acquire) != SurfaceThreadId()) return;
+  if (m_ownerThread.load(std::memory_order_acquire) != GetCurrentThreadId()) return;
   if (--m_lockCount > 0) return;
   m_ownerThread.store(0, std::memory_order_release);
   LeaveCriticalSection(m_lock.get());

@@ -191,7 +191,7 @@ class CSurface : public CBitmap {
   // The surface lock: re-entrant for its owner thread; other threads wait in 100 ms steps.
   void Lock();
   void Unlock();
-  // The thread number that holds the lock (0 when free) and its nesting depth; for tests and asserts.
+  // The thread (GetCurrentThreadId) that holds the lock, 0 when free, and its nesting depth.
   DWORD LockOwner() const { return m_ownerThread.load(std::memory_order_acquire); }
   int LockCount() const { return m_lockCount; }
   const CString& OriginTag() const { return m_originTag; }
@@ -233,7 +233,3 @@ class CSurface : public CBitmap {
 };
 
 void FreeBmpImage(void* image);
-
-// A small number for the calling thread, never 0, stable for its life.
-// Differs from Windows: this is our own numbering, not the system's thread id.
-DWORD SurfaceThreadId();

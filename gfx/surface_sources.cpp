@@ -7,6 +7,7 @@
 #include "platform/base/files.h"
 #include "platform/base/kernel.h"
 #include "platform/base/resource.h"
+#include "platform/user/winuser.h"
 #include "util/files.h"
 
 #include <algorithm>
@@ -288,34 +289,23 @@ BOOL CSurface::SaveFile(LPCSTR path) {
   return saved;
 }
 
-namespace {
-
-// The desktop's window DC (GetWindowDC of GetDesktopWindow) belongs to the window layer, which does
-// not offer one yet. Differs from Windows: until it does there is no screen to copy from.
-HDC DesktopWindowDC() { return nullptr; }
-void ReleaseDesktopWindowDC(HDC) {}
-
-}  // namespace
-
 // The screen rectangle, clipped to the screen, lands at (x, y) shifted by what was cut off on the left
 // and top.
 BOOL CSurface::GrabScreen(int x, int y, int w, int h, int sx, int sy) {
   if (w == 0) w = m_width;
   if (h == 0) h = m_height;
-  HDC probe = ::CreateCompatibleDC(nullptr);
-  int screenW = ::GetDeviceCaps(probe, HORZRES);
-  int screenH = ::GetDeviceCaps(probe, VERTRES);
-  ::DeleteDC(probe);
-  RECT from{std::max(sx, 0), std::max(sy, 0), std::min(sx + w, screenW), std::min(sy + h, screenH)};
+  RECT from{std::max(sx, 0), std::max(sy, 0), std::min(sx + w, ::GetSystemMetrics(SM_CXSCREEN)),
+            std::min(sy + h, ::GetSystemMetrics(SM_CYSCREEN))};
   if (from.right <= from.left || from.bottom <= from.top) return FALSE;
-  HDC desktop = DesktopWindowDC();
-  if (desktop == nullptr) return FALSE;
+  HWND desktop = ::GetDesktopWindow();
+  HDC screenDC = ::GetWindowDC(desktop);
+  if (screenDC == nullptr) return FALSE;
   CDC screen;
-  screen.Attach(desktop);
+  screen.Attach(screenDC);
   BOOL copied = Guarded<BOOL>(FALSE, [&](CGuardedDC& dc) {
     return dc.BitBlt(sx < 0 ? x - sx : x, sy < 0 ? y - sy : y, from.right - from.left, from.bottom - from.top,
                      &screen, from.left, from.top, SRCCOPY);
   });
-  ReleaseDesktopWindowDC(screen.Detach());
+  ::ReleaseDC(desktop, screen.Detach());
   return copied;
 }

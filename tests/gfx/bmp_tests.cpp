@@ -464,10 +464,16 @@ TEST(Attach, MalformedPackedDibInGlobalMemoryFails) {
   GlobalFree(block);
 }
 
-TEST(GrabScreen, NothingToGrabWithoutADesktop) {
-  CSurface surface(24, 20, 20, CLR_INVALID);
-  EXPECT_FALSE(surface.GrabScreen(0, 0, 0, 0, -10, 0));
+// Without windows of our own the desktop's picture is black.
+TEST(GrabScreen, ClipsToTheScreenAndShiftsWhatWasCutOff) {
+  CSurface surface(24, 20, 6, CLR_INVALID);
+  surface.FillSolidRect(0, 0, 20, 6, RGB(255, 255, 255));
+  ASSERT_TRUE(surface.GrabScreen(0, 0, 0, 0, -10, 0));
+  EXPECT_EQ(surface.GetPixel(9, 3), RGB(255, 255, 255)) << "left of the screen: untouched";
+  EXPECT_EQ(surface.GetPixel(10, 3), RGB(0, 0, 0));
+  EXPECT_EQ(surface.GetPixel(19, 5), RGB(0, 0, 0));
   EXPECT_FALSE(surface.GrabScreen(0, 0, 10, 10, 100000, 0)) << "an empty rectangle";
+  EXPECT_EQ(surface.LockOwner(), 0u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The surface lock, BeginDraw brackets and the select rule of CGuardedDC.
 #include "gfx/guarded_dc.h"
 #include "gfx/surface.h"
+#include "platform/user/winuser.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ TEST(SurfaceLock, ReentersOnTheOwnerThreadAndIsFreeAfterwards) {
   CSurface surface(24, 8, 8, CLR_INVALID);
   surface.Lock();
   surface.Lock();
-  EXPECT_EQ(surface.LockOwner(), SurfaceThreadId());
+  EXPECT_EQ(surface.LockOwner(), GetCurrentThreadId());
   EXPECT_EQ(surface.LockCount(), 2);
   surface.SetPixelV(1, 1, RGB(9, 8, 7));                // a guarded operation inside the held lock
   EXPECT_EQ(surface.GetPixel(1, 1), RGB(9, 8, 7));
@@ -22,7 +23,7 @@ TEST(SurfaceLock, ReentersOnTheOwnerThreadAndIsFreeAfterwards) {
   surface.Unlock();
   surface.Unlock();
   EXPECT_EQ(surface.LockOwner(), 0u);
-  EXPECT_NE(SurfaceThreadId(), 0u);
+  EXPECT_NE(GetCurrentThreadId(), 0u);
 }
 
 TEST(SurfaceLock, GuardedOperationInsideAnotherOnTheSameSurface) {
@@ -40,7 +41,7 @@ TEST(SurfaceLock, UnlockFromAnotherThreadDoesNothing) {
   surface.Lock();
   std::thread stranger([&] { surface.Unlock(); });
   stranger.join();
-  EXPECT_EQ(surface.LockOwner(), SurfaceThreadId());
+  EXPECT_EQ(surface.LockOwner(), GetCurrentThreadId());
   EXPECT_EQ(surface.LockCount(), 1);
   surface.Unlock();
   EXPECT_EQ(surface.LockOwner(), 0u);
@@ -88,6 +89,52 @@ TEST(SurfaceLock, TwoThreadsDrawingTakeTurns) {
   EXPECT_TRUE(second);
 }
 
+// The game thread composes into the canvas while the window thread copies it to the view: every copy
+// sees whole operations (a canvas filled in one colour), never half of one.
+TEST(SurfaceLock, PainterSeesOnlyWholeOperations) {
+  CSurface canvas(24, 64, 32, CLR_INVALID), view(24, 64, 32, CLR_INVALID);
+  std::atomic<bool> done{false};
+  std::thread composer([&] {
+    for (int i = 0; i < 40; ++i) {
+      COLORREF color = i % 2 ? RGB(200, 0, 0) : RGB(0, 0, 200);
+      canvas.BeginDraw();
+      canvas.FillSolidRect(0, 0, 64, 32, color);
+      canvas.DrawGlyphText("あ", 0, 0, 64, 32, "ＭＳ ゴシック", 20, 400, color, CLR_INVALID);
+      canvas.EndDraw();
+    }
+    done = true;
+  });
+  int torn = 0;
+  while (!done) {
+    view.BltFrom(&canvas, 0, 0, 0, 0, 0, 0, SRCCOPY);
+    torn += view.GetPixel(0, 0) != view.GetPixel(63, 31);
+  }
+  composer.join();
+  EXPECT_EQ(torn, 0);
+}
+
+TEST(TextWithFont, FontMadeForTheCallAndTakenOutAgain) {
+  CSurface surface(24, 200, 80, CLR_INVALID);
+  surface.FillSolidRect(0, 0, 200, 80, RGB(255, 255, 255));
+  surface.TextOutFont(4, 4, CString("AB"), RGB(255, 0, 0), 240, CString("ＭＳ ゴシック"));
+  int red = 0;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 200; ++x) red += surface.GetPixel(x, y) == RGB(255, 0, 0);
+  EXPECT_GT(red, 40);
+  RECT small{0, 0, 300, 0}, large{0, 0, 300, 0};
+  surface.CalcTextRect(CString("いろは"), &small, 90, CString("ＭＳ ゴシック"));
+  surface.CalcTextRect(CString("いろは"), &large, 240, CString("ＭＳ ゴシック"));
+  EXPECT_GT(large.right, small.right);
+  EXPECT_GT(large.bottom, small.bottom);
+  EXPECT_GT(small.bottom, 0);
+  // Word breaks inside a narrow box: the text grows downwards, and DrawTextFont answers its height.
+  RECT box{0, 0, 60, 80};
+  int height = surface.DrawTextFont(CString("いろはにほへとちりぬるを"), &box, DT_WORDBREAK | DT_NOPREFIX,
+                                    RGB(0, 0, 0), 120, CString("ＭＳ ゴシック"));
+  EXPECT_GT(height, 2 * 16);
+  EXPECT_EQ(surface.LockOwner(), 0u);
+}
+
 TEST(BeginDraw, NestedBracketsFreeTheLockAfterAsManyEnds) {
   CSurface surface(24, 4, 4, CLR_INVALID);
   surface.BeginDraw();
@@ -99,7 +146,7 @@ TEST(BeginDraw, NestedBracketsFreeTheLockAfterAsManyEnds) {
   surface.SetPixelV(0, 0, RGB(5, 6, 7));
   surface.EndDraw();
   EXPECT_EQ(surface.BoundDC(), nullptr);
-  EXPECT_EQ(surface.LockOwner(), SurfaceThreadId());
+  EXPECT_EQ(surface.LockOwner(), GetCurrentThreadId());
   surface.EndDraw();
   EXPECT_EQ(surface.LockOwner(), 0u);
   EXPECT_EQ(surface.BoundDC(), nullptr);
