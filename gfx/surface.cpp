@@ -9,6 +9,7 @@
 #include "platform/base/resource.h"
 #include "platform/user/winuser.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -118,6 +119,7 @@ BOOL CSurface::CreateFromInfo(const BITMAPINFO* source, const void* pixels, COLO
   const BITMAPINFOHEADER& sh = source->bmiHeader;
   int colorCount = ColorCountOf(sh);
   if (sh.biBitCount < 16 && colorCount > 256) return FALSE;
+  if (sh.biHeight == INT32_MIN) return FALSE;   // no positive height to store
   BYTE* block = new (std::nothrow) BYTE[kOwnedInfoBytes]();
   if (block == nullptr) return FALSE;
   std::memcpy(block, source, DescriptionBytes(sh, colorCount));
@@ -190,18 +192,18 @@ void CSurface::RebuildPalette() {
 }
 
 BOOL CSurface::Destroy() {
+  // An open bracket's context goes first: while it holds the image, the image cannot be deleted.
+  if (m_boundDC != nullptr) {
+    delete m_boundDC;
+    m_boundDC = nullptr;
+  }
   if (m_hObject != nullptr) {
     // Each release runs whatever happened to the one before.
     if (m_originTag.Find("ATTACH_BITMAP") >= 0) {
       CGdiObject::Detach();
-    } else if (m_originTag.Find("RESOURCE_BITMAP") >= 0) {
-      HGDIOBJ image = CGdiObject::Detach();
-      ::DeleteObject(image);
-    } else if (m_originTag.Find("LOAD_FILE") >= 0) {
-      HGDIOBJ image = CGdiObject::Detach();
-      ::DeleteObject(image);
     } else {
-      DeleteObject();
+      // A resource image and a file image are deleted like any other; the tag only says how they came.
+      ::DeleteObject(CGdiObject::Detach());
     }
   }
   m_hObject = nullptr;
@@ -213,10 +215,6 @@ BOOL CSurface::Destroy() {
   std::memset(&m_bitmapDesc, 0, sizeof m_bitmapDesc);
   m_palette.DeleteObject();
   if (m_mask.GetSafeHandle() != nullptr) ::DeleteObject(m_mask.Detach());
-  if (m_boundDC != nullptr) {
-    delete m_boundDC;
-    m_boundDC = nullptr;
-  }
   m_originTag.Empty();
   return TRUE;
 }

@@ -153,6 +153,19 @@ TEST(BeginDraw, NestedBracketsFreeTheLockAfterAsManyEnds) {
   EXPECT_EQ(surface.GetPixel(0, 0), RGB(5, 6, 7));
 }
 
+// A new image made inside an open bracket replaces the old one without leaving it behind (the leak
+// check of the sanitizer build sees that), and the bracket still ends cleanly.
+TEST(BeginDraw, CreatingInsideABracket) {
+  CSurface surface(24, 4, 4, CLR_INVALID);
+  surface.BeginDraw();
+  ASSERT_TRUE(surface.Create(24, 6, 6, CLR_INVALID));
+  EXPECT_EQ(surface.BoundDC(), nullptr);
+  surface.SetPixelV(5, 5, RGB(1, 2, 3));
+  EXPECT_EQ(surface.GetPixel(5, 5), RGB(1, 2, 3));
+  surface.EndDraw();
+  EXPECT_EQ(surface.LockOwner(), 0u);
+}
+
 TEST(SelectRule, SecondPenInABracketAnswersTheInitialPen) {
   CSurface surface(24, 8, 8, CLR_INVALID);
   CPen red(PS_SOLID, 1, RGB(255, 0, 0));
