@@ -329,8 +329,9 @@ void SetScreenOverride(const RECT* screen, const RECT* work) {
   if (screen) {
     g_screenOverride = *screen;
     g_workOverride = work ? *work : *screen;
-    SetScreenSize(screen->right - screen->left, screen->bottom - screen->top);
   }
+  RECT s = ScreenBounds();
+  SetScreenSize(s.right - s.left, s.bottom - s.top);
 }
 
 RECT ScreenBounds() {

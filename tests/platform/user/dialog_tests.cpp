@@ -283,7 +283,11 @@ TEST(ModelessDialog, TheColourMessagePaintsTheBackgroundAndTheControlChoosesItsO
   EXPECT_EQ(dc.GetPixel(link.left, link.top), RGB(255, 255, 224)) << "transparent label background";
   int blue = 0;
   for (int y = link.top; y < link.bottom; ++y) {
-    for (int x = link.left; x < link.right; ++x) blue += dc.GetPixel(x, y) == RGB(0, 0, 255);
+    for (int x = link.left; x < link.right; ++x) {
+      // Glyph edges are blended with the background: count the pixels that are clearly blue.
+      COLORREF c = dc.GetPixel(x, y);
+      blue += GetBValue(c) > 200 && GetRValue(c) < 128 && GetGValue(c) < 128;
+    }
   }
   EXPECT_GT(blue, 10) << "blue text";
   dlg.DestroyWindow();
