@@ -105,10 +105,19 @@ TEST(GlyphText, ShadowFollowsTheLowerRightEdges) {
   const char* texts[] = {"あ", "・", "A"};
   for (int k = 0; k < 3; ++k) {
     for (COLORREF shadow : {kShadow, static_cast<COLORREF>(CLR_INVALID)}) {
+     for (bool clipped : {false, true}) {
       GlyphShape s = Shape(codes[k], 36, FW_NORMAL);
       CSurface surface(24, 80, 80, CLR_INVALID);
       surface.FillSolidRect(0, 0, 80, 80, kBack);
+      // With a clip region selected the pixels go through the DC one by one; the result is the same.
+      CRgn clip;
+      clip.CreateRectRgn(0, 0, 80, 80);
+      if (clipped) {
+        surface.BeginDraw();
+        surface.SelectRegion(&clip);
+      }
       surface.DrawGlyphText(texts[k], 0, 0, 80, 80, kFace, 36, FW_NORMAL, kText, shadow);
+      if (clipped) surface.EndDraw();
       POINT at = BaselineOrigin(s, 0, 0, 80, 80);
       int wrong = 0;
       for (int Y = 0; Y < 80; ++Y)
@@ -128,7 +137,9 @@ TEST(GlyphText, ShadowFollowsTheLowerRightEdges) {
           }
           wrong += surface.GetPixel(X, Y) != expected;
         }
-      EXPECT_EQ(wrong, 0) << texts[k] << (shadow == CLR_INVALID ? " without shadow" : " with shadow");
+      EXPECT_EQ(wrong, 0) << texts[k] << (shadow == CLR_INVALID ? " without shadow" : " with shadow")
+                          << (clipped ? " through the DC" : "");
+     }
     }
   }
 }
