@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
 
 namespace gdi {
 namespace {
@@ -134,36 +133,45 @@ struct Taps {
 
 Taps MakeTaps(int n, int m, bool mirror) {
   Taps t;
+  t.start.reserve((size_t)n);
+  t.count.reserve((size_t)n);
+  t.index.reserve((size_t)n * 3);
+  t.weight.reserve((size_t)n * 3);
+  int64_t N = n, M = m;
   for (int i = 0; i < n; ++i) {
     int di = mirror ? n - 1 - i : i;
     t.start.push_back((int)t.index.size());
-    std::vector<std::pair<int, double>> w;
+    int first = (int)t.index.size();
     if (m > n) {
-      double a = (double)di * m / n, b = (double)(di + 1) * m / n;
-      for (int k = (int)std::floor(a); k < (int)std::ceil(b) && k < m; ++k) {
-        double cover = std::min(b, (double)k + 1) - std::max(a, (double)k);
-        if (cover > 1e-9) w.push_back({k, cover});
+      // Destination pixel di covers source [di * m / n, (di + 1) * m / n); in units of 1 / n.
+      int64_t a = di * M, b = (di + 1) * M;
+      int64_t sum = 0;
+      for (int64_t k = a / N; k * N < b && k < M; ++k) {
+        int64_t cover = std::min(b, (k + 1) * N) - std::max(a, k * N);
+        if (cover <= 0) continue;
+        t.index.push_back((int)k);
+        t.weight.push_back((int)(cover * 4096 / M));
+        sum += t.weight.back();
       }
+      t.weight.back() += (int)(4096 - sum);
     } else {
-      double pos = (di + 0.5) * m / n - 0.5;
-      int k = (int)std::floor(pos);
-      double f = pos - k;
-      int k0 = std::clamp(k, 0, m - 1), k1 = std::clamp(k + 1, 0, m - 1);
-      if (f < 1e-9 || k0 == k1)
-        w.push_back({f < 1e-9 ? k0 : (f > 0.5 ? k1 : k0), 1});
-      else
-        w.push_back({k0, 1 - f}), w.push_back({k1, f});
+      // Bilinear between the two nearest source centres, in units of 1 / (2n).
+      int64_t pos = (2 * di + 1) * M - N;  // source position x 2n, relative to pixel centres
+      int64_t k = pos >= 0 ? pos / (2 * N) : -1;
+      int64_t frac = pos - k * 2 * N;     // 0 .. 2n - 1
+      int k0 = (int)std::clamp<int64_t>(k, 0, M - 1), k1 = (int)std::clamp<int64_t>(k + 1, 0, M - 1);
+      int w1 = (int)(frac * 4096 / (2 * N));
+      if (k0 == k1 || w1 == 0) {
+        t.index.push_back(k0);
+        t.weight.push_back(4096);
+      } else {
+        t.index.push_back(k0);
+        t.weight.push_back(4096 - w1);
+        t.index.push_back(k1);
+        t.weight.push_back(w1);
+      }
     }
-    double total = 0;
-    for (auto& q : w) total += q.second;
-    int sum = 0;
-    for (size_t q = 0; q < w.size(); ++q) {
-      int v = q + 1 == w.size() ? 4096 - sum : (int)std::lround(w[q].second / total * 4096);
-      sum += v;
-      t.index.push_back(w[q].first);
-      t.weight.push_back(v);
-    }
-    t.count.push_back((int)w.size());
+    t.count.push_back((int)t.index.size() - first);
   }
   return t;
 }
@@ -181,33 +189,86 @@ std::vector<Piece> ClipPieces(const Canvas& c, const RECT& r) {
   return out;
 }
 
-// A 1-bit mask onto 24 bits: each pixel of the destination is combined with one of two colours.
-template <class Op>
-void MonoOnto24(Bitmap& dst, const Bitmap& src, const Piece& pc, int dx, int dy, Pixel c0, Pixel c1, Op op) {
-  const BYTE k0[3] = {(BYTE)c0, (BYTE)(c0 >> 8), (BYTE)(c0 >> 16)};
-  const BYTE k1[3] = {(BYTE)c1, (BYTE)(c1 >> 8), (BYTE)(c1 >> 16)};
-  const BYTE* k[2] = {k0, k1};
-  for (int y = pc.y0; y < pc.y1; ++y) {
-    const BYTE* s = src.Row(y + dy);
-    BYTE* d = dst.Row(y) + pc.x0 * 3;
-    int sx = pc.x0 + dx;
-    for (int x = pc.x0; x < pc.x1; ++x, ++sx, d += 3) {
-      const BYTE* c = k[(s[sx >> 3] >> (7 - (sx & 7))) & 1];
-      d[0] = op(d[0], c[0]);
-      d[1] = op(d[1], c[1]);
-      d[2] = op(d[2], c[2]);
-    }
+enum class ByteOp { And, Or, Xor, Copy };
+
+inline BYTE Apply(ByteOp op, BYTE d, BYTE s) {
+  switch (op) {
+    case ByteOp::And: return (BYTE)(d & s);
+    case ByteOp::Or: return (BYTE)(d | s);
+    case ByteOp::Xor: return (BYTE)(d ^ s);
+    default: return s;
   }
 }
 
-template <class Op>
-void Bytes(Bitmap& dst, const Bitmap& src, const Piece& pc, int dx, int dy, int bytesPerPixel, Op op) {
-  size_t n = (size_t)(pc.x1 - pc.x0) * bytesPerPixel;
-  for (int y = pc.y0; y < pc.y1; ++y) {
-    BYTE* d = dst.Row(y) + pc.x0 * bytesPerPixel;
-    const BYTE* s = src.Row(y + dy) + (pc.x0 + dx) * bytesPerPixel;
-    for (size_t i = 0; i < n; ++i) d[i] = op(d[i], s[i]);
+inline uint64_t Apply64(ByteOp op, uint64_t d, uint64_t s) {
+  switch (op) {
+    case ByteOp::And: return d & s;
+    case ByteOp::Or: return d | s;
+    case ByteOp::Xor: return d ^ s;
+    default: return s;
   }
+}
+
+// Combines n bytes of a row with n bytes of another, eight at a time.
+inline void CombineBytes(ByteOp op, BYTE* d, const BYTE* s, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, d + i, 8);
+    std::memcpy(&b, s + i, 8);
+    a = Apply64(op, a, b);
+    std::memcpy(d + i, &a, 8);
+  }
+  for (; i < n; ++i) d[i] = Apply(op, d[i], s[i]);
+}
+
+// A 1-bit mask onto 24 bits: each pixel of the destination is combined with one of two colours.
+// Whole mask bytes go through a table of their eight pixels' 24 bytes; bytes that change nothing
+// (all ones under AND, all zeros under OR and XOR) are skipped.
+void MonoOnto24(Bitmap& dst, const Bitmap& src, const Piece& pc, int dx, int dy, Pixel c0, Pixel c1, ByteOp op) {
+  const BYTE k[2][3] = {{(BYTE)c0, (BYTE)(c0 >> 8), (BYTE)(c0 >> 16)}, {(BYTE)c1, (BYTE)(c1 >> 8), (BYTE)(c1 >> 16)}};
+  int n = pc.x1 - pc.x0;
+  bool useTable = n >= 64;
+  std::vector<BYTE> table;
+  bool skip[256] = {};
+  if (useTable) {
+    table.resize(256 * 24);
+    for (int b = 0; b < 256; ++b) {
+      bool same = op != ByteOp::Copy;
+      for (int j = 0; j < 8; ++j) {
+        const BYTE* c = k[(b >> (7 - j)) & 1];
+        std::memcpy(&table[(size_t)b * 24 + j * 3], c, 3);
+        for (int q = 0; q < 3; ++q) same &= op == ByteOp::And ? c[q] == 0xFF : c[q] == 0;
+      }
+      skip[b] = same;
+    }
+  }
+  for (int y = pc.y0; y < pc.y1; ++y) {
+    const BYTE* s = src.Row(y + dy);
+    BYTE* d = dst.Row(y) + pc.x0 * 3;
+    int sx = pc.x0 + dx, x = pc.x0;
+    auto one = [&] {
+      const BYTE* c = k[(s[sx >> 3] >> (7 - (sx & 7))) & 1];
+      d[0] = Apply(op, d[0], c[0]);
+      d[1] = Apply(op, d[1], c[1]);
+      d[2] = Apply(op, d[2], c[2]);
+      d += 3, ++sx, ++x;
+    };
+    if (useTable) {
+      while (x < pc.x1 && (sx & 7)) one();
+      for (; pc.x1 - x >= 8; x += 8, sx += 8, d += 24) {
+        BYTE m = s[sx >> 3];
+        if (!skip[m]) CombineBytes(op, d, &table[(size_t)m * 24], 24);
+      }
+    }
+    while (x < pc.x1) one();
+  }
+}
+
+void Bytes(Bitmap& dst, const Bitmap& src, const Piece& pc, int dx, int dy, int bytesPerPixel, ByteOp op) {
+  size_t n = (size_t)(pc.x1 - pc.x0) * bytesPerPixel;
+  for (int y = pc.y0; y < pc.y1; ++y)
+    CombineBytes(op, dst.Row(y) + pc.x0 * bytesPerPixel, src.Row(y + dy) + (pc.x0 + dx) * bytesPerPixel, n);
 }
 
 bool FastBlit(Bitmap& dst, const Bitmap& src, const Piece& pc, int dx, int dy, unsigned idx, const BlitColors& colors) {
@@ -230,19 +291,19 @@ bool FastBlit(Bitmap& dst, const Bitmap& src, const Piece& pc, int dx, int dy, u
       c0 = q(0), c1 = q(1);
     }
     switch (idx) {
-      case 0x88: MonoOnto24(dst, src, pc, dx, dy, c0, c1, [](BYTE d, BYTE s) { return (BYTE)(d & s); }); return true;
-      case 0xEE: MonoOnto24(dst, src, pc, dx, dy, c0, c1, [](BYTE d, BYTE s) { return (BYTE)(d | s); }); return true;
-      case 0x66: MonoOnto24(dst, src, pc, dx, dy, c0, c1, [](BYTE d, BYTE s) { return (BYTE)(d ^ s); }); return true;
-      case 0xCC: MonoOnto24(dst, src, pc, dx, dy, c0, c1, [](BYTE, BYTE s) { return s; }); return true;
+      case 0x88: MonoOnto24(dst, src, pc, dx, dy, c0, c1, ByteOp::And); return true;
+      case 0xEE: MonoOnto24(dst, src, pc, dx, dy, c0, c1, ByteOp::Or); return true;
+      case 0x66: MonoOnto24(dst, src, pc, dx, dy, c0, c1, ByteOp::Xor); return true;
+      case 0xCC: MonoOnto24(dst, src, pc, dx, dy, c0, c1, ByteOp::Copy); return true;
       default: return false;
     }
   }
   if ((dst.bpp == 24 || dst.bpp == 32) && SameLayout(dst, src)) {
     int bpp = dst.bpp / 8;
     switch (idx) {
-      case 0x88: Bytes(dst, src, pc, dx, dy, bpp, [](BYTE d, BYTE s) { return (BYTE)(d & s); }); return true;
-      case 0xEE: Bytes(dst, src, pc, dx, dy, bpp, [](BYTE d, BYTE s) { return (BYTE)(d | s); }); return true;
-      case 0x66: Bytes(dst, src, pc, dx, dy, bpp, [](BYTE d, BYTE s) { return (BYTE)(d ^ s); }); return true;
+      case 0x88: Bytes(dst, src, pc, dx, dy, bpp, ByteOp::And); return true;
+      case 0xEE: Bytes(dst, src, pc, dx, dy, bpp, ByteOp::Or); return true;
+      case 0x66: Bytes(dst, src, pc, dx, dy, bpp, ByteOp::Xor); return true;
       default: return false;
     }
   }
@@ -321,74 +382,149 @@ void Blit(Canvas& dest, int x, int y, int w, int h, Bitmap* src, int sx, int sy,
   }
 
   bool halftone = colors.stretchMode == HALFTONE && !monoDest;
-  // Source sampling positions: nearest pixel centres, or area/bilinear taps.
-  std::vector<int> xmap((size_t)w), ymap((size_t)h);
-  for (int i = 0; i < w; ++i) {
-    int di = mirrorX ? w - 1 - i : i;
-    xmap[(size_t)i] = std::clamp(sx + (int)(((int64_t)2 * di + 1) * sw / (2 * (int64_t)w)), 0, src->width - 1);
-  }
-  for (int i = 0; i < h; ++i) {
-    int di = mirrorY ? h - 1 - i : i;
-    ymap[(size_t)i] = std::clamp(sy + (int)(((int64_t)2 * di + 1) * sh / (2 * (int64_t)h)), 0, src->height - 1);
-  }
-  std::vector<Pixel> line, out;
-  Taps tx, ty;
-  int srcX0 = 0, srcX1 = 0;
-  if (halftone) {
-    tx = MakeTaps(w, sw, mirrorX);
-    ty = MakeTaps(h, sh, mirrorY);
-    for (int& i : tx.index) i = std::clamp(sx + i, 0, src->width - 1);
-    for (int& i : ty.index) i = std::clamp(sy + i, 0, src->height - 1);
-  }
-  srcX0 = std::clamp(sx, 0, src->width - 1);
-  srcX1 = std::clamp(sx + sw, srcX0 + 1, src->width);
-  line.resize((size_t)(srcX1 - srcX0));
-  // Horizontally resampled source rows (16-bit channels), kept while the taps need them.
-  std::map<int, std::vector<uint16_t>> rows;
-  auto hrow = [&](int r) -> const std::vector<uint16_t>& {
-    auto it = rows.find(r);
-    if (it != rows.end()) return it->second;
-    reader.Read(r, srcX0, srcX1 - srcX0, line.data());
-    std::vector<uint16_t> v((size_t)w * 3);
+  int srcX0 = std::clamp(sx, 0, src->width - 1);
+  int srcX1 = std::clamp(sx + sw, srcX0 + 1, src->width);
+  std::vector<Pixel> line((size_t)(srcX1 - srcX0)), out((size_t)w);
+  std::vector<Piece> pieces = ClipPieces(dest, target);
+  if (!halftone) {
+    // Nearest source pixel centres through offset tables.
+    std::vector<int> xmap((size_t)w), ymap((size_t)h);
     for (int i = 0; i < w; ++i) {
-      uint32_t cr = 0, cg = 0, cb = 0;
-      for (int t = 0; t < tx.count[(size_t)i]; ++t) {
-        size_t k = (size_t)(tx.start[(size_t)i] + t);
-        Pixel p = line[(size_t)(tx.index[k] - srcX0)];
-        uint32_t wt = (uint32_t)tx.weight[k];
-        cr += ((p >> 16) & 255) * wt, cg += ((p >> 8) & 255) * wt, cb += (p & 255) * wt;
-      }
-      v[(size_t)i * 3] = (uint16_t)(cr >> 4), v[(size_t)i * 3 + 1] = (uint16_t)(cg >> 4),
-                    v[(size_t)i * 3 + 2] = (uint16_t)(cb >> 4);
+      int di = mirrorX ? w - 1 - i : i;
+      xmap[(size_t)i] =
+          std::clamp(sx + (int)(((int64_t)2 * di + 1) * sw / (2 * (int64_t)w)), srcX0, srcX1 - 1) - srcX0;
     }
-    return rows.emplace(r, std::move(v)).first->second;
+    for (int i = 0; i < h; ++i) {
+      int di = mirrorY ? h - 1 - i : i;
+      ymap[(size_t)i] = std::clamp(sy + (int)(((int64_t)2 * di + 1) * sh / (2 * (int64_t)h)), 0, src->height - 1);
+    }
+    for (const Piece& pc : pieces) {
+      int n = pc.x1 - pc.x0;
+      int lastRow = -1;
+      for (int yy = pc.y0; yy < pc.y1; ++yy) {
+        int r = ymap[(size_t)(yy - y)];
+        if (r != lastRow) reader.Read(r, srcX0, srcX1 - srcX0, line.data()), lastRow = r;
+        for (int i = 0; i < n; ++i) out[(size_t)i] = line[(size_t)xmap[(size_t)(pc.x0 - x + i)]];
+        comb.Row(yy, pc.x0, n, out.data());
+      }
+    }
+    return;
+  }
+
+  // HALFTONE: separable area averaging (shrinking) or bilinear taps (growing). The three channels
+  // of a pixel travel together in one 64-bit word, 21 bits apart, so a tap is one multiply.
+  Taps tx = MakeTaps(w, sw, mirrorX), ty = MakeTaps(h, sh, mirrorY);
+  for (int& i : tx.index) i = std::clamp(sx + i, srcX0, srcX1 - 1) - srcX0;
+  for (int& i : ty.index) i = std::clamp(sy + i, 0, src->height - 1);
+  bool vertical = false;
+  for (size_t i = 0; i < ty.count.size(); ++i) vertical |= ty.count[i] != 1;
+  const uint64_t kMask = 0x1FFFFF;
+  auto spread = [](Pixel p) -> uint64_t {
+    return (uint64_t)(p & 0xFF) | ((uint64_t)((p >> 8) & 0xFF) << 21) | ((uint64_t)((p >> 16) & 0xFF) << 42);
   };
-  out.resize((size_t)w);
-  for (const Piece& pc : ClipPieces(dest, target)) {
-    int n = pc.x1 - pc.x0;
+  std::vector<uint64_t> spreadLine(line.size());
+  // Horizontally filtered source rows (channels with 4 fraction bits), a few kept for the taps.
+  int maxTaps = 1;
+  for (int c : ty.count) maxTaps = std::max(maxTaps, c);
+  int slots = maxTaps + 1;
+  std::vector<std::vector<uint64_t>> ring((size_t)slots, std::vector<uint64_t>((size_t)w));
+  std::vector<int> ringRow((size_t)slots, -1);
+  int nextSlot = 0;
+  // Taps of at most two source pixels (every stretch by less than 2:1) run without the inner loop.
+  int maxTapsX = 1;
+  for (int c : tx.count) maxTapsX = std::max(maxTapsX, c);
+  std::vector<int> i0((size_t)w), i1((size_t)w);
+  std::vector<uint64_t> w0((size_t)w), w1((size_t)w);
+  if (maxTapsX <= 2)
+    for (int i = 0; i < w; ++i) {
+      int st = tx.start[(size_t)i];
+      i0[(size_t)i] = tx.index[(size_t)st];
+      w0[(size_t)i] = (uint64_t)tx.weight[(size_t)st];
+      bool two = tx.count[(size_t)i] == 2;
+      i1[(size_t)i] = two ? tx.index[(size_t)st + 1] : i0[(size_t)i];
+      w1[(size_t)i] = two ? (uint64_t)tx.weight[(size_t)st + 1] : 0;
+    }
+  // The cards' case: 24 bits to 24 bits, copied, rows kept: bytes straight from the source row to
+  // the destination row.
+  if (!vertical && idx == 0xCC && src->bpp == 24 && dst.bpp == 24) {
+    const int *st = tx.start.data(), *ct = tx.count.data(), *ix = tx.index.data(), *wt = tx.weight.data();
+    for (const Piece& pc : pieces) {
+      for (int yy = pc.y0; yy < pc.y1; ++yy) {
+        const BYTE* sr = src->Row(ty.index[(size_t)ty.start[(size_t)(yy - y)]]) + srcX0 * 3;
+        BYTE* d = dst.Row(yy) + pc.x0 * 3;
+        for (int i = pc.x0 - x, e = pc.x1 - x; i < e; ++i, d += 3) {
+          int c0 = 2048, c1 = 2048, c2 = 2048;
+          for (int t = st[i], te = st[i] + ct[i]; t < te; ++t) {
+            const BYTE* p = sr + ix[t] * 3;
+            c0 += p[0] * wt[t], c1 += p[1] * wt[t], c2 += p[2] * wt[t];
+          }
+          d[0] = (BYTE)(c0 >> 12), d[1] = (BYTE)(c1 >> 12), d[2] = (BYTE)(c2 >> 12);
+        }
+      }
+    }
+    return;
+  }
+  auto horizontal = [&](int r, uint64_t* dst, bool final) {
+    reader.Read(r, srcX0, srcX1 - srcX0, line.data());
+    const Pixel* ln = line.data();
+    uint64_t* sp = spreadLine.data();
+    for (size_t i = 0, e = line.size(); i < e; ++i) sp[i] = spread(ln[i]);
+    if (maxTapsX <= 2) {
+      const int *a = i0.data(), *b = i1.data();
+      const uint64_t *wa = w0.data(), *wb = w1.data();
+      for (int i = 0; i < w; ++i) dst[i] = sp[a[i]] * wa[i] + sp[b[i]] * wb[i];
+    } else {
+      const int *st = tx.start.data(), *ct = tx.count.data(), *ix = tx.index.data(), *wt = tx.weight.data();
+      for (int i = 0; i < w; ++i) {
+        uint64_t acc = 0;
+        for (int t = st[i], e = st[i] + ct[i]; t < e; ++t) acc += sp[ix[t]] * (uint64_t)wt[t];
+        dst[i] = acc;
+      }
+    }
+    if (final) {
+      for (int i = 0; i < w; ++i) {
+        uint64_t acc = dst[i];
+        dst[i] = (((acc & kMask) + 2048) >> 12) | ((((acc >> 21 & kMask) + 2048) >> 12) << 8) |
+                 ((((acc >> 42 & kMask) + 2048) >> 12) << 16);
+      }
+    } else {
+      for (int i = 0; i < w; ++i) {
+        uint64_t acc = dst[i];
+        dst[i] = (((acc & kMask) + 128) >> 8) | ((((acc >> 21 & kMask) + 128) >> 8) << 21) |
+                 ((((acc >> 42 & kMask) + 128) >> 8) << 42);
+      }
+    }
+  };
+  auto row = [&](int r) -> const uint64_t* {
+    for (int k = 0; k < slots; ++k)
+      if (ringRow[(size_t)k] == r) return ring[(size_t)k].data();
+    int k = nextSlot;
+    nextSlot = (nextSlot + 1) % slots;
+    ringRow[(size_t)k] = r;
+    horizontal(r, ring[(size_t)k].data(), false);
+    return ring[(size_t)k].data();
+  };
+  std::vector<uint64_t> finalRow((size_t)w), acc((size_t)w);
+  for (const Piece& pc : pieces) {
+    int n = pc.x1 - pc.x0, off = pc.x0 - x;
     for (int yy = pc.y0; yy < pc.y1; ++yy) {
       size_t di = (size_t)(yy - y);
-      if (halftone) {
-        int first = ty.index[(size_t)ty.start[di]];
-        for (auto it = rows.begin(); it != rows.end();) {
-          bool needed = false;
-          for (int t = 0; t < ty.count[di]; ++t) needed |= ty.index[(size_t)(ty.start[di] + t)] == it->first;
-          if (!needed && std::abs(it->first - first) > 2) it = rows.erase(it); else ++it;
+      if (!vertical) {
+        horizontal(ty.index[(size_t)ty.start[di]], finalRow.data(), true);
+        for (int i = 0; i < n; ++i) out[(size_t)i] = (Pixel)finalRow[(size_t)(off + i)];
+      } else {
+        std::fill(acc.begin(), acc.begin() + n, 0);
+        for (int t = 0; t < ty.count[di]; ++t) {
+          size_t k = (size_t)(ty.start[di] + t);
+          const uint64_t* hr = row(ty.index[k]);
+          uint64_t wt = (uint64_t)((ty.weight[k] + 8) >> 4);  // 8-bit weights against 12-bit values
+          for (int i = 0; i < n; ++i) acc[(size_t)i] += hr[off + i] * wt;
         }
         for (int i = 0; i < n; ++i) {
-          size_t col = (size_t)(pc.x0 - x + i);
-          uint32_t cr = 0, cg = 0, cb = 0;
-          for (int t = 0; t < ty.count[di]; ++t) {
-            size_t k = (size_t)(ty.start[di] + t);
-            const std::vector<uint16_t>& v = hrow(ty.index[k]);
-            uint32_t wt = (uint32_t)ty.weight[k];
-            cr += v[col * 3] * wt, cg += v[col * 3 + 1] * wt, cb += v[col * 3 + 2] * wt;
-          }
-          out[(size_t)i] = (((cr + (1u << 19)) >> 20) << 16) | (((cg + (1u << 19)) >> 20) << 8) | ((cb + (1u << 19)) >> 20);
+          uint64_t a = acc[(size_t)i];
+          auto ch = [&](int shift) { return (Pixel)std::min<uint64_t>(255, (((a >> shift) & kMask) + 2048) >> 12); };
+          out[(size_t)i] = ch(0) | (ch(21) << 8) | (ch(42) << 16);
         }
-      } else {
-        reader.Read(ymap[di], srcX0, srcX1 - srcX0, line.data());
-        for (int i = 0; i < n; ++i) out[(size_t)i] = line[(size_t)(xmap[(size_t)(pc.x0 - x + i)] - srcX0)];
       }
       comb.Row(yy, pc.x0, n, out.data());
     }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -90,6 +91,12 @@ std::shared_ptr<FontFace> OpenFamily(const std::string& family) {
   auto it = cache->find(family);
   if (it != cache->end()) return it->second;
 
+  static bool registered = [] {
+    // fontconfig keeps its configuration until FcFini; free it when the program ends.
+    std::atexit(FcFini);
+    return true;
+  }();
+  (void)registered;
   std::string file, matched;
   int index = 0;
   FcPattern* pattern = FcPatternCreate();

@@ -124,6 +124,35 @@ void Emit(std::vector<RECT>& out, size_t& prevStart, const Spans& spans, int y0,
 
 RegionData RegionData::Combine(const RegionData& a, const RegionData& b, int mode) {
   if (mode == RGN_COPY) return a;
+  // Regions grown row by row (a run at a time, top to bottom) only touch their last bands: the
+  // bands of `a` wholly above `b` are kept as they are, and only the rest is combined.
+  if ((mode == RGN_OR || mode == RGN_XOR || mode == RGN_DIFF) && !b.rects.empty() && a.rects.size() > 8) {
+    int top = b.Box().top;
+    size_t keep = 0;
+    while (keep < a.rects.size() && a.rects[keep].bottom <= top) ++keep;
+    if (keep > 0) {
+      RegionData rest;
+      rest.rects.assign(a.rects.begin() + (ptrdiff_t)keep, a.rects.end());
+      RegionData tail = Combine(rest, b, mode);
+      RegionData out;
+      out.rects.assign(a.rects.begin(), a.rects.begin() + (ptrdiff_t)keep);
+      // Join the kept last band with the first new band when they continue each other.
+      size_t lastStart = keep;
+      while (lastStart > 0 && out.rects[lastStart - 1].top == out.rects[keep - 1].top) --lastStart;
+      size_t firstEnd = 0;
+      while (firstEnd < tail.rects.size() && tail.rects[firstEnd].top == tail.rects[0].top) ++firstEnd;
+      bool join = firstEnd > 0 && keep - lastStart == firstEnd && out.rects[keep - 1].bottom == tail.rects[0].top;
+      for (size_t i = 0; join && i < firstEnd; ++i)
+        join = out.rects[lastStart + i].left == tail.rects[i].left && out.rects[lastStart + i].right == tail.rects[i].right;
+      size_t from = 0;
+      if (join) {
+        for (size_t i = 0; i < firstEnd; ++i) out.rects[lastStart + i].bottom = tail.rects[i].bottom;
+        from = firstEnd;
+      }
+      out.rects.insert(out.rects.end(), tail.rects.begin() + (ptrdiff_t)from, tail.rects.end());
+      return out;
+    }
+  }
   std::vector<int> ys;
   for (const RECT& r : a.rects) ys.push_back(r.top), ys.push_back(r.bottom);
   for (const RECT& r : b.rects) ys.push_back(r.top), ys.push_back(r.bottom);

@@ -108,6 +108,30 @@ TEST(Monochrome, ColourIntoMonoMakesTheSourceBackgroundWhite) {
   }
 }
 
+TEST(Monochrome, WideMasksAtAnyOffsetMatchPixelByPixel) {
+  // Wide rows take the table path; odd offsets start and end inside mask bytes.
+  Dib mask(1, 200, 2), expect(24, 200, 2);
+  for (int i = 0; i < mask.Stride() * 2; ++i) mask.bits[i] = (BYTE)(i * 37 + 11);
+  for (DWORD rop : {SRCAND, SRCPAINT, SRCINVERT, SRCCOPY}) {
+    for (int offset : {0, 3}) {
+      Dib dst(24, 200, 2);
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 200; ++x) SetPixelV(dst.dc, x, y, RGB(x, 255 - x, 77));
+      BitBlt(dst.dc, 5, 0, 190, 2, mask.dc, offset, 0, rop);
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 200; ++x) {
+          COLORREF d = RGB(x, 255 - x, 77);
+          COLORREF want = d;
+          if (x >= 5 && x < 195) {
+            COLORREF m = mask.At(x - 5 + offset, y) ? RGB(255, 255, 255) : 0;
+            want = Rop(rop, 0, m, d);
+          }
+          ASSERT_EQ(want, dst.At(x, y)) << std::hex << rop << " offset " << offset << " at " << std::dec << x;
+        }
+    }
+  }
+}
+
 TEST(Monochrome, TwoPassMaskedDrawLeavesKeyPixelsUntouched) {
   // Sprite: key (magenta) in the corners, red elsewhere; background green.
   Dib sprite(24, 4, 4), mask(1, 4, 4), back(24, 4, 4);
@@ -282,6 +306,30 @@ TEST(Threads, DifferentDcsDrawAtTheSameTime) {
     });
   for (auto& th : threads) th.join();
   for (int b : bad) EXPECT_EQ(0, b);
+}
+
+TEST(Threads, TextFromSeveralThreadsAtOnce) {
+  std::vector<std::thread> threads;
+  std::vector<int> inked(4, 0);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t, &inked] {
+      Dib d(24, 200, 40);
+      SetTextColor(d.dc, RGB(255, 255, 255));
+      SetBkMode(d.dc, TRANSPARENT);
+      for (int i = 0; i < 20; ++i) {
+        HFONT f = CreateFont(14 + t * 3 + i % 4, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0,
+                             t % 2 ? "IPAMincho" : "IPAGothic");
+        HGDIOBJ old = SelectObject(d.dc, f);
+        RECT r{0, 0, 200, 40};
+        DrawText(d.dc, "\x82\xA0\x82\xA2 karuta", -1, &r, DT_WORDBREAK);
+        SelectObject(d.dc, old);
+        DeleteObject(f);
+      }
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 200; ++x) inked[(size_t)t] += d.At(x, y) != 0;
+    });
+  for (auto& th : threads) th.join();
+  for (int n : inked) EXPECT_GT(n, 50);
 }
 
 }  // namespace

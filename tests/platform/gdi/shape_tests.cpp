@@ -195,6 +195,35 @@ TEST(Regions, RowByRowUnionsAndExtCreateRegionAgree) {
   DeleteObject(made);
 }
 
+TEST(Regions, AGrownRegionKeepsEveryPixelAndMergesEqualRows) {
+  // Rows 0..59 hold the run [2, 10); rows 60..99 two runs: what a key-colour walk produces.
+  HRGN acc = CreateRectRgn(0, 0, 0, 0);
+  auto add = [&](int l, int t, int r, int b) {
+    HRGN piece = CreateRectRgn(l, t, r, b);
+    CombineRgn(acc, acc, piece, RGN_OR);
+    DeleteObject(piece);
+  };
+  for (int y = 0; y < 100; ++y) {
+    if (y < 60) {
+      add(2, y, 10, y + 1);
+    } else {
+      add(0, y, 3, y + 1);
+      add(5 + y % 3, y, 12, y + 1);
+    }
+  }
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 14; ++x) {
+      bool want = y < 60 ? x >= 2 && x < 10 : x < 3 || (x >= 5 + y % 3 && x < 12);
+      ASSERT_EQ(want, PtInRegion(acc, x, y) != 0) << x << "," << y;
+    }
+  std::vector<BYTE> data(GetRegionData(acc, 0, nullptr));
+  GetRegionData(acc, (DWORD)data.size(), reinterpret_cast<RGNDATA*>(data.data()));
+  const RECT* first = reinterpret_cast<const RECT*>(reinterpret_cast<RGNDATA*>(data.data())->Buffer);
+  EXPECT_EQ(0, first->top);
+  EXPECT_EQ(60, first->bottom) << "the sixty equal rows are one rectangle";
+  DeleteObject(acc);
+}
+
 TEST(DrawState, DisabledBitmapsAreEmbossedInTheSystemShades) {
   Dib pic(24, 3, 3);
   pic.Fill(RGB(255, 255, 255));
