@@ -135,6 +135,26 @@ TEST(Draw, IntoAForeignDcAndFromAnEmptySurface) {
   EXPECT_EQ(source.LockOwner(), 0u);
 }
 
+// A bare bitmap handle is drawn through a temporary surface that leaves the handle to its owner.
+TEST(DrawHandle, PlainTiledAndStretchedFromAHandle) {
+  CSurface source(24, 3, 2, CLR_INVALID);
+  Coordinates(source);
+  HBITMAP image = source.Detach();
+  CSurface canvas(24, 12, 8, CLR_INVALID);
+  canvas.FillSolidRect(0, 0, 12, 8, kWhite);
+  canvas.DrawHandle(image, 1, 1, 0, 0, 0, 0, SRCCOPY);
+  EXPECT_EQ(canvas.GetPixel(1, 1), RGB(0, 0, 100));
+  EXPECT_EQ(canvas.GetPixel(3, 2), RGB(2, 1, 100));
+  canvas.DrawHandleTile(image, 5, 0, 7, 2, 1, 0, SRCCOPY);
+  EXPECT_EQ(canvas.GetPixel(5, 0), RGB(1, 0, 100));
+  EXPECT_EQ(canvas.GetPixel(7, 0), RGB(0, 0, 100));
+  EXPECT_EQ(canvas.GetPixel(11, 1), RGB(1, 1, 100));
+  canvas.DrawHandleStretch(image, 0, 4, 6, 4, 0, 0, 3, 2, SRCCOPY);
+  EXPECT_EQ(canvas.GetPixel(0, 4), RGB(0, 0, 100));
+  EXPECT_EQ(canvas.GetPixel(5, 7), RGB(2, 1, 100));
+  EXPECT_TRUE(DeleteObject(image));
+}
+
 struct TileCase {
   const char* name;
   int imageW, imageH;
