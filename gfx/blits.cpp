@@ -150,8 +150,10 @@ void CSurface::BuildMask4(COLORREF key) {
     for (int j = 0; j < m_width; ++j) {
       BYTE& byte = line[j / 2];
       int shift = (j % 2 == 0) ? 4 : 0;
-      if (((byte >> shift) & 0x0F) == keyIndex) byte = static_cast<BYTE>((byte & ~(0x0F << shift)) | (blackIndex << shift));
-      else maskLine[j / 8] &= static_cast<BYTE>(~(0x80 >> (j % 8)));
+      if (((byte >> shift) & 0x0F) == keyIndex)
+        byte = static_cast<BYTE>((byte & ~(0x0F << shift)) | (blackIndex << shift));
+      else
+        maskLine[j / 8] &= static_cast<BYTE>(~(0x80 >> (j % 8)));
     }
   }
   m_mask.Attach(mask.Detach());

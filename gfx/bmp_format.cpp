@@ -131,7 +131,8 @@ void ExpandRunLength(const BmpLayout& layout, const BYTE* in, std::vector<BYTE>&
         row[x] = static_cast<BYTE>(value);
       } else {
         BYTE& byte = row[x / 2];
-        byte = (x % 2 == 0) ? static_cast<BYTE>((byte & 0x0F) | (value << 4)) : static_cast<BYTE>((byte & 0xF0) | value);
+        byte = (x % 2 == 0) ? static_cast<BYTE>((byte & 0x0F) | (value << 4))
+                            : static_cast<BYTE>((byte & 0xF0) | value);
       }
     }
     ++x;
@@ -157,7 +158,8 @@ void ExpandRunLength(const BmpLayout& layout, const BYTE* in, std::vector<BYTE>&
     } else {                   // `value` pixels as they are, padded to a 16-bit boundary
       size_t bytes = four ? (static_cast<size_t>(value) + 1) / 2 : static_cast<size_t>(value);
       if (at + bytes > end) break;
-      for (int i = 0; i < value && x < width; ++i) put(four ? ((i % 2 == 0) ? in[at + i / 2] >> 4 : in[at + i / 2] & 0x0F) : in[at + i]);
+      for (int i = 0; i < value && x < width; ++i)
+        put(four ? ((i % 2 == 0) ? in[at + i / 2] >> 4 : in[at + i / 2] & 0x0F) : in[at + i]);
       at += bytes + (bytes & 1);
     }
   }

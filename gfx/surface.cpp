@@ -439,7 +439,8 @@ BOOL CSurface::DrawIcon(int x, int y, HICON icon) {
 }
 BOOL CSurface::DrawIcon(POINT point, HICON icon) { return DrawIcon(point.x, point.y, icon); }
 BOOL CSurface::DrawIconEx(int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flickerFree, UINT flags) {
-  return Guarded<BOOL>(FALSE, [&](CGuardedDC& dc) { return dc.DrawIconEx(x, y, icon, cx, cy, step, flickerFree, flags); });
+  return Guarded<BOOL>(FALSE,
+                       [&](CGuardedDC& dc) { return dc.DrawIconEx(x, y, icon, cx, cy, step, flickerFree, flags); });
 }
 int CSurface::GetPolyFillMode() {
   return Guarded<int>(0, [&](CGuardedDC& dc) { return dc.GetPolyFillMode(); });
