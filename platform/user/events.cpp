@@ -24,6 +24,8 @@ POINT g_cursor{0, 0};
 std::mutex g_cursorLock;
 BYTE g_keys[256];
 Uint32 g_refreshCursorEvent = 0;
+bool g_focusLost = false;   // the display took the focus from our active window at g_focusLostAt
+DWORD g_focusLostAt = 0;
 
 bool DummyDriver() {
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -250,6 +252,10 @@ void WindowEvent(const SDL_WindowEvent& e) {
       }
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+      // Among our own windows, our activation decides (the display's focus events come late and
+      // in any order); the display's focus matters when it comes back from another program.
+      g_focusLost = false;
+      if (ActiveSlot()) break;
       if (top->enabled) {
         SetActive(top);
       } else if (Window* popup = EnabledOwnedPopup(top)) {
@@ -257,7 +263,11 @@ void WindowEvent(const SDL_WindowEvent& e) {
       }
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-      if (ActiveSlot() == top) SetActive(nullptr);
+      // Only a loss that no gain of another of our windows follows means the program lost it.
+      if (ActiveSlot() == top) {
+        g_focusLost = true;
+        g_focusLostAt = GetTickCount();
+      }
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
       if (!top->minimized) {
@@ -333,6 +343,10 @@ void PushMouseButton(HWND top, int x, int y, int button, bool down) {
 }  // namespace
 
 bool TranslateOneSdlEvent(bool wait, int timeoutMs) {
+  if (g_focusLost && GetTickCount() - g_focusLostAt > 100) {
+    g_focusLost = false;
+    SetActive(nullptr);
+  }
   if (!VideoReady()) {
     if (wait) Sleep(static_cast<DWORD>(timeoutMs));
     return false;
