@@ -136,3 +136,16 @@ void BM_GlyphLineFreeType(benchmark::State& state) {
 BENCHMARK(BM_GlyphLineFreeType);
 
 }  // namespace
+
+namespace {
+
+// Glyph text reads and writes single pixels through the DC: 4096 of each.
+void BM_PixelReadWrite(benchmark::State& state) {
+  Dib canvas(24, 64, 64);
+  for (auto _ : state)
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) SetPixelV(canvas.dc, x, y, GetPixel(canvas.dc, x, y) ^ 0x010101);
+}
+BENCHMARK(BM_PixelReadWrite);
+
+}  // namespace

@@ -448,6 +448,31 @@ void Blit(Canvas& dest, int x, int y, int w, int h, Bitmap* src, int sx, int sy,
   // the destination row.
   if (!vertical && idx == 0xCC && src->bpp == 24 && dst.bpp == 24) {
     const int *st = tx.start.data(), *ct = tx.count.data(), *ix = tx.index.data(), *wt = tx.weight.data();
+    if (maxTapsX <= 3) {
+      // Three taps a pixel, unused ones weighing nothing: one straight loop.
+      std::vector<int> off((size_t)w * 3), wgt((size_t)w * 3, 0);
+      for (int i = 0; i < w; ++i)
+        for (int t = 0; t < 3; ++t) {
+          int k = st[i] + std::min(t, ct[i] - 1);
+          off[(size_t)i * 3 + t] = ix[k] * 3;
+          wgt[(size_t)i * 3 + t] = t < ct[i] ? wt[k] : 0;
+        }
+      for (const Piece& pc : pieces) {
+        for (int yy = pc.y0; yy < pc.y1; ++yy) {
+          const BYTE* sr = src->Row(ty.index[(size_t)ty.start[(size_t)(yy - y)]]) + srcX0 * 3;
+          BYTE* d = dst.Row(yy) + pc.x0 * 3;
+          const int* o = off.data() + (pc.x0 - x) * 3;
+          const int* g = wgt.data() + (pc.x0 - x) * 3;
+          for (int i = pc.x0, end = pc.x1; i < end; ++i, d += 3, o += 3, g += 3) {
+            const BYTE *a = sr + o[0], *b = sr + o[1], *c = sr + o[2];
+            d[0] = (BYTE)((a[0] * g[0] + b[0] * g[1] + c[0] * g[2] + 2048) >> 12);
+            d[1] = (BYTE)((a[1] * g[0] + b[1] * g[1] + c[1] * g[2] + 2048) >> 12);
+            d[2] = (BYTE)((a[2] * g[0] + b[2] * g[1] + c[2] * g[2] + 2048) >> 12);
+          }
+        }
+      }
+      return;
+    }
     for (const Piece& pc : pieces) {
       for (int yy = pc.y0; yy < pc.y1; ++yy) {
         const BYTE* sr = src->Row(ty.index[(size_t)ty.start[(size_t)(yy - y)]]) + srcX0 * 3;

@@ -47,7 +47,7 @@ DrawScope::DrawScope(HDC handle) {
   } else if (bounds.right > bounds.left && bounds.bottom > bounds.top) {
     c.clip.push_back(bounds);
   }
-  c.clipBox = Bounds(c.clip);
+  c.clipBox = Bounds(c.clip.begin(), c.clip.end());
   if (d.target && c.ok()) {
     d.target->Lock();
     locked_ = true;

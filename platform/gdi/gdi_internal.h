@@ -186,13 +186,37 @@ void ReadMonoBits(const Bitmap& b, int y, int x, int n, Pixel* out);
 
 // ---- Drawing context helpers --------------------------------------------------------------------
 
+// Clip rectangles of one call: a few kept in place, more on the heap (most DCs have one).
+class ClipList {
+ public:
+  void push_back(const RECT& r) {
+    if (n_ < kInline && more_.empty()) {
+      inline_[n_++] = r;
+      return;
+    }
+    if (more_.empty()) more_.assign(inline_, inline_ + n_);
+    more_.push_back(r);
+    ++n_;
+  }
+  const RECT* begin() const { return more_.empty() ? inline_ : more_.data(); }
+  const RECT* end() const { return begin() + n_; }
+  bool empty() const { return n_ == 0; }
+  size_t size() const { return n_; }
+
+ private:
+  static const size_t kInline = 4;
+  RECT inline_[kInline];
+  std::vector<RECT> more_;
+  size_t n_ = 0;
+};
+
 // What a drawing call works on: the bitmap, the clip in bitmap coordinates, the device-to-bitmap
 // offset plus viewport (logical to bitmap: add `offset`).
 struct Canvas {
   std::shared_ptr<Dc> dc;
   Bitmap* bitmap = nullptr;
   POINT offset{0, 0};
-  std::vector<RECT> clip;   // disjoint, in bitmap coordinates
+  ClipList clip;            // disjoint, in bitmap coordinates
   RECT clipBox{0, 0, 0, 0};
   bool ok() const { return bitmap && !clip.empty(); }
 };
@@ -224,7 +248,8 @@ void ForClipSpans(const Canvas& c, int y, int x0, int x1, F fn) {
   }
 }
 bool Intersect(RECT& out, const RECT& a, const RECT& b);
-RECT Bounds(const std::vector<RECT>& rects);
+RECT Bounds(const RECT* begin, const RECT* end);
+inline RECT Bounds(const std::vector<RECT>& rects) { return Bounds(rects.data(), rects.data() + rects.size()); }
 
 // Fills a span with a brush (solid, hatched or pattern) mixed by the ROP2 mode.
 void FillSpanBrush(Canvas& c, const Brush& brush, int y, int x0, int x1);

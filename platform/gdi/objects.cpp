@@ -29,12 +29,35 @@ void* Register(std::shared_ptr<Object> object) {
   return handle;
 }
 
+namespace {
+// Bumped whenever an object leaves the registry; a thread's last answer stays good until then.
+std::atomic<uint64_t> generation{1};
+struct LastFound {
+  const void* handle = nullptr;
+  uint64_t generation = 0;
+  std::shared_ptr<Object> object;
+};
+thread_local LastFound lastFound;
+}  // namespace
+
 std::shared_ptr<Object> Find(const void* handle) {
   if (!handle) return nullptr;
-  std::lock_guard<std::mutex> lock(RegistryMutex());
-  auto& objects = TheRegistry().objects;
-  auto it = objects.find(handle);
-  return it == objects.end() ? nullptr : it->second;
+  uint64_t now = generation.load(std::memory_order_acquire);
+  if (lastFound.handle == handle && lastFound.generation == now) return lastFound.object;
+  std::shared_ptr<Object> found;
+  {
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    auto& objects = TheRegistry().objects;
+    auto it = objects.find(handle);
+    if (it != objects.end()) found = it->second;
+    now = generation.load(std::memory_order_acquire);
+  }
+  if (found) {
+    lastFound.handle = handle;
+    lastFound.generation = now;
+    lastFound.object = found;
+  }
+  return found;
 }
 
 std::shared_ptr<Dc> FindDc(HDC dc) {
@@ -51,6 +74,7 @@ bool Unregister(const void* handle) {
   if (it == objects.end()) return false;
   keep = std::move(it->second);
   objects.erase(it);
+  generation.fetch_add(1, std::memory_order_acq_rel);
   return true;
 }
 

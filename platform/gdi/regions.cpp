@@ -19,14 +19,14 @@ bool Intersect(RECT& out, const RECT& a, const RECT& b) {
   return true;
 }
 
-RECT Bounds(const std::vector<RECT>& rects) {
-  if (rects.empty()) return {0, 0, 0, 0};
-  RECT r = rects[0];
-  for (const RECT& q : rects) {
-    r.left = std::min(r.left, q.left);
-    r.top = std::min(r.top, q.top);
-    r.right = std::max(r.right, q.right);
-    r.bottom = std::max(r.bottom, q.bottom);
+RECT Bounds(const RECT* begin, const RECT* end) {
+  if (begin == end) return {0, 0, 0, 0};
+  RECT r = *begin;
+  for (const RECT* q = begin; q != end; ++q) {
+    r.left = std::min(r.left, q->left);
+    r.top = std::min(r.top, q->top);
+    r.right = std::max(r.right, q->right);
+    r.bottom = std::max(r.bottom, q->bottom);
   }
   return r;
 }

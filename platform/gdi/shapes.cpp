@@ -216,9 +216,8 @@ COLORREF GetPixel(HDC dc, int x, int y) {
   int bx = x + scope.c.offset.x, by = y + scope.c.offset.y;
   for (const RECT& r : scope.c.clip)
     if (bx >= r.left && bx < r.right && by >= r.top && by < r.bottom) {
-      Pixel p = ReadPixel(*scope.c.bitmap, bx, by);
-      if (scope.c.bitmap->monoDdb) p = p ? ToPixel(scope.c.dc->s.bk) : ToPixel(scope.c.dc->s.text);
-      return ToColorRef(p);
+      // A monochrome bitmap answers black or white, whatever the DC's colours.
+      return ToColorRef(ReadPixel(*scope.c.bitmap, bx, by));
     }
   return CLR_INVALID;
 }
@@ -230,7 +229,10 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
   for (const RECT& r : scope.c.clip)
     if (bx >= r.left && bx < r.right && by >= r.top && by < r.bottom) {
       Pixel p = ToPixel(color);
-      if (scope.c.bitmap->monoDdb) p = p == ToPixel(scope.c.dc->s.bk) || p == 0xFFFFFF ? 0xFFFFFF : 0;
+      if (scope.c.bitmap->monoDdb) {
+        int lum = (int)((p >> 16) & 255) + (int)((p >> 8) & 255) + (int)(p & 255);
+        p = lum >= 384 ? 0xFFFFFF : 0;
+      }
       WritePixel(*scope.c.bitmap, bx, by, p);
       scope.Touch({bx, by, bx + 1, by + 1});
       return ToColorRef(ReadPixel(*scope.c.bitmap, bx, by));

@@ -19,6 +19,8 @@ struct Cell {
   bool underline;
 };
 
+// Differs from Windows: a character the font lacks takes no room (Windows draws its default
+// character there).
 int AdvanceOf(const Font& f, UINT code, int extra) { return GetGlyph(f, code)->advance + extra; }
 
 // Blends the glyphs of `cells` with their pen starting at (x, baseline), bitmap coordinates,
