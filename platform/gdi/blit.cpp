@@ -381,6 +381,8 @@ void Blit(Canvas& dest, int x, int y, int w, int h, Bitmap* src, int sx, int sy,
     return;
   }
 
+  // Differs from Windows: BLACKONWHITE and WHITEONBLACK pick the nearest pixel like COLORONCOLOR
+  // instead of ANDing or ORing the pixels they drop; into 1-bit destinations HALFTONE does the same.
   bool halftone = colors.stretchMode == HALFTONE && !monoDest;
   int srcX0 = std::clamp(sx, 0, src->width - 1);
   int srcX1 = std::clamp(sx + sw, srcX0 + 1, src->width);
@@ -621,7 +623,8 @@ using namespace gdi;
 
 namespace {
 
-// Locks the source DC's window store too when it is not the destination's.
+// Locks the source DC's window store too when it is not the destination's (destination first: two
+// threads blitting between the same two windows in opposite directions must not meet).
 struct SourceLock {
   std::shared_ptr<DcTarget> target;
   explicit SourceLock(const std::shared_ptr<Dc>& src, const std::shared_ptr<Dc>& dest) {

@@ -98,6 +98,7 @@ BOOL DrawState(HDC dc, HBRUSH brush, DRAWSTATEPROC proc, LPARAM data, WPARAM wDa
                UINT flags) {
   auto d = FindDc(dc);
   if (!d) return FALSE;
+  // Differs from Windows: DSS_UNION (dithered) draws like DSS_NORMAL.
   UINT kind = flags & 0x000F, state = flags & 0xFFF0 & ~(DSS_RIGHT | DSS_HIDEPREFIX | DSS_PREFIXONLY);
   std::shared_ptr<Bitmap> bitmap;
   const char* text = nullptr;

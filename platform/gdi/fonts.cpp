@@ -280,6 +280,8 @@ std::shared_ptr<Font> MakeFont(const LOGFONT& log) {
   double naturalAvg = ff.avgWidth * scale;
   f->xscale = log.lfWidth > 0 && naturalAvg > 0 ? log.lfWidth / naturalAvg : 1.0;
   f->bold = log.lfWeight >= FW_SEMIBOLD;
+  // Differs from Windows: escapement and orientation are not drawn, text is always anti-aliased
+  // whatever lfQuality asks, and the character set does not choose the face.
   TEXTMETRIC& tm = f->tm;
   tm.tmAscent = (LONG)ascent;
   tm.tmDescent = (LONG)descent;
@@ -405,6 +407,7 @@ DWORD GetGlyphOutline(HDC dc, UINT ch, UINT format, LPGLYPHMETRICS metrics, DWOR
   std::shared_ptr<const Glyph> g = GetGlyph(*d->s.font, ch);
   if (!g->present) return GDI_ERROR;
   bool ink = g->width > 0 && g->rows > 0;
+  // A glyph without ink (a space) reports a 1 x 1 box at the pen, as Windows does.
   metrics->gmBlackBoxX = ink ? (UINT)g->width : 1;
   metrics->gmBlackBoxY = ink ? (UINT)g->rows : 1;
   metrics->gmptGlyphOrigin = {ink ? g->left : 0, ink ? g->top : 0};

@@ -253,7 +253,8 @@ BOOL DeleteObject(HGDIOBJ handle) {
     std::lock_guard<std::mutex> lock(RegistryMutex());
     if (o->kind == OBJ_BITMAP && static_cast<Bitmap*>(o.get())->owner) return FALSE;
   }
-  // Pens, brushes, fonts and palettes still selected somewhere live on until the DC lets go.
+  // Differs from Windows: pens, brushes, fonts and palettes still selected somewhere are deleted at
+  // once as handles but live on for the DCs holding them, where Windows leaves their use undefined.
   return Unregister(handle) ? TRUE : FALSE;
 }
 
@@ -316,6 +317,8 @@ HPALETTE CreatePalette(const LOGPALETTE* log) {
   return (HPALETTE)Register(p);
 }
 
+// Differs from Windows: the grey ramp and the order of the cube are ours; the static colours, black at
+// 0, white at 255 and the 6 x 6 x 6 cube (which holds pure magenta) are as Windows has them.
 HPALETTE CreateHalftonePalette(HDC) {
   auto p = std::make_shared<Palette>();
   p->entries.resize(256);

@@ -69,7 +69,8 @@ void Span(DrawScope& scope, Pixel color, int y, int x0, int x1) {
   FillSpanColor(scope.c, color, y, x0, x1, scope.c.dc->s.rop2);
 }
 
-// A pen dot (a square for even widths, a disc otherwise) centred on (x, y), bitmap coordinates.
+// A pen dot centred on (x, y), bitmap coordinates. Differs from Windows: wide pens are traced as
+// round dots along the Bresenham line, so joins and ends are round, and dashes are solid beyond width 1.
 void Dot(DrawScope& scope, Pixel color, int x, int y, int width) {
   if (width <= 1) {
     Span(scope, color, y, x, x + 1);

@@ -254,7 +254,8 @@ std::vector<std::vector<Cell>> Paragraphs(const Font& f, const char* text, int c
 }
 
 // Breaks one paragraph into lines no wider than `limit` where it can: after spaces, and before or
-// after any full-width character. A word that does not fit alone stays whole.
+// after any full-width character. A word that does not fit alone stays whole. Differs from Windows:
+// no kinsoku rules keep closing punctuation off the start of a line.
 void BreakParagraph(const std::vector<Cell>& p, int limit, bool wordbreak, int tabStop, std::vector<Line>& lines) {
   auto tabbed = [&](std::vector<Cell>& cells) {
     int x = 0;

@@ -678,10 +678,11 @@ typedef BOOL(CALLBACK* GRAYSTRINGPROC)(HDC dc, LPARAM data, int count);
 
 // Draws a bitmap (data is the HBITMAP), text (data is the text, wData its length or 0), an icon
 // (data is the HICON) or the callback's drawing at (x, y), size cx x cy (0: natural size).
-// DSS_NORMAL draws as is; DSS_DISABLED embosses: the shape's inked pixels (those not of the
-// bitmap's top-left background colour, or the text's glyphs) in the highlight colour one pixel
-// to the lower right, then in the shadow colour in place; DSS_MONO draws the shape in the brush's
-// colour. The callback draws into a memory DC of size cx x cy first.
+// DSS_NORMAL draws as is (text in the DC's font and text colour, transparently); DSS_DISABLED
+// embosses: the item's ink (a bitmap's or icon's pixels that are not white, the text's glyphs) in
+// COLOR_3DHILIGHT one pixel to the lower right, then in COLOR_3DSHADOW in place; DSS_MONO draws the
+// ink in the brush's colour. For the grey states the item is first drawn into a memory DC of
+// cx x cy, black on white.
 BOOL DrawState(HDC dc, HBRUSH brush, DRAWSTATEPROC proc, LPARAM data, WPARAM wData, int x, int y, int cx, int cy,
                UINT flags);
 #define DrawStateA DrawState
