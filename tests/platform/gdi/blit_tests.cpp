@@ -226,6 +226,28 @@ TEST(Stretch, EqualSizesCopyExactlyInEveryMode) {
     for (int x = 0; x < 5; ++x) EXPECT_EQ(src.At(x, y), dst.At(x, y));
 }
 
+TEST(Stretch, ClippedStretchesLandWhereTheWholeStretchWould) {
+  Dib src(24, 5, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) SetPixelV(src.dc, x, y, RGB(x * 50, y * 100, 9));
+  for (int mode : {COLORONCOLOR, HALFTONE}) {
+    Dib whole(24, 13, 7), part(24, 13, 7);
+    SetStretchBltMode(whole.dc, mode);
+    SetStretchBltMode(part.dc, mode);
+    StretchBlt(whole.dc, 0, 0, 13, 7, src.dc, 0, 0, 5, 3, SRCCOPY);
+    // The same stretch moved 4 left and 2 up, then clipped by a region too.
+    HRGN clip = CreateRectRgn(0, 0, 6, 7);
+    SelectClipRgn(part.dc, clip);
+    StretchBlt(part.dc, -4, -2, 13, 7, src.dc, 0, 0, 5, 3, SRCCOPY);
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 9; ++x) {
+        COLORREF want = x < 6 ? whole.At(x + 4, y + 2) : CLR_INVALID;
+        ASSERT_EQ(want, part.At(x, y)) << "mode " << mode << " at " << x << "," << y;
+      }
+    DeleteObject(clip);
+  }
+}
+
 TEST(DrawDibAndDIBits, DrawFromMemoryWithTopOriginSource) {
   // A 2 x 2 bottom-up DIB: bottom row blue, top row red.
   struct {

@@ -159,6 +159,27 @@ TEST(TextOut, DrawsAntialiasedInTheTextColourAndOpaqueBackgrounds) {
   EXPECT_EQ(RGB(255, 255, 255), t.At(30 + s.cx, 0));
 }
 
+TEST(TextOut, ExtTextOutOpaqueFillsAndClipsToItsRectangle) {
+  TextCanvas t(80, 40, 30, "IPAGothic");
+  SetTextColor(t.dc, RGB(0, 0, 0));
+  SetBkColor(t.dc, RGB(0, 255, 0));
+  RECT r{5, 5, 25, 20};
+  ExtTextOut(t.dc, 0, 0, ETO_OPAQUE | ETO_CLIPPED, &r, "WWW", 3, nullptr);
+  int dark = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 80; ++x) {
+      bool inside = x >= 5 && x < 25 && y >= 5 && y < 20;
+      COLORREF c = t.At(x, y);
+      if (!inside) {
+        ASSERT_EQ(RGB(255, 255, 255), c) << x << "," << y;
+      } else {
+        ASSERT_EQ(0, GetRValue(c)) << "glyphs blend over the green only";
+        dark += GetGValue(c) < 128;
+      }
+    }
+  EXPECT_GT(dark, 5);
+}
+
 TEST(TextOut, BoldWidensAndUnderlineDrawsALine) {
   TextCanvas normal(80, 40, 30, "IPAGothic"), bold(80, 40, 30, "IPAGothic", FW_BOLD);
   TextOut(normal.dc, 0, 0, "H", 1);
