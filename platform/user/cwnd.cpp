@@ -3,6 +3,7 @@
 #include "platform/user/user_internal.h"
 
 #include <map>
+#include <memory>
 
 using namespace user;
 
@@ -311,12 +312,12 @@ CPaintDC::~CPaintDC() {
 CMenu* CMenu::FromHandle(HMENU menu) {
   if (!menu) return nullptr;
   static std::mutex lock;
-  static std::map<HMENU, CMenu*> wrappers;
+  static std::map<HMENU, std::unique_ptr<CMenu>> wrappers;
   std::lock_guard<std::mutex> hold(lock);
-  CMenu*& m = wrappers[menu];
-  if (!m) m = new CMenu;
+  std::unique_ptr<CMenu>& m = wrappers[menu];
+  if (!m) m = std::make_unique<CMenu>();
   m->m_hMenu = menu;
-  return m;
+  return m.get();
 }
 
 int CMenu::GetMenuString(UINT item, CString& text, UINT flags) const {

@@ -199,10 +199,20 @@ bool& ClosePressed() { return g_closePressed; }
 
 using namespace user;
 
+namespace user {
+namespace {
+std::atomic<DWORD> g_nextThreadId{1};
+thread_local DWORD t_threadId = 0;
+}  // namespace
+
+DWORD NewThreadId() { return g_nextThreadId.fetch_add(1); }
+void AdoptThreadId(DWORD id) { t_threadId = id; }
+
+}  // namespace user
+
 DWORD GetCurrentThreadId() {
-  static std::atomic<DWORD> next{1};
-  thread_local DWORD id = next.fetch_add(1);
-  return id;
+  if (!t_threadId) t_threadId = NewThreadId();
+  return t_threadId;
 }
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -55,7 +55,16 @@ struct ThreadExit {
   bool deleteObject;
 };
 
-thread_local CWinThread* t_thread = nullptr;
+thread_local CWinThread* t_thread = nullptr;              // the application object on its thread
+thread_local std::shared_ptr<ThreadShared> t_shared;      // a thread started by AfxBeginThread
+
+// The CWinThread of the calling thread, if it still exists.
+CWinThread* CurrentThreadObject() {
+  if (t_thread) return t_thread;
+  if (!t_shared) return nullptr;
+  std::lock_guard<std::mutex> hold(t_shared->lock);
+  return t_shared->objectGone ? nullptr : t_shared->object;
+}
 CWinApp* g_app = nullptr;
 
 }  // namespace
@@ -63,7 +72,7 @@ CWinApp* g_app = nullptr;
 namespace user {
 
 bool ThreadPreTranslate(MSG* msg) {
-  if (t_thread) return t_thread->PreTranslateMessage(msg) != 0;
+  if (CWinThread* t = CurrentThreadObject()) return t->PreTranslateMessage(msg) != 0;
   return PreTranslate(msg);
 }
 
@@ -74,13 +83,14 @@ void ProgramFocusChanged(bool focused) { (void)focused; }
 
 class ThreadRunner {
  public:
-  static void Run(CWinThread* object, std::shared_ptr<ThreadShared> shared, AFX_THREADPROC proc, LPVOID param) {
+  static void Run(CWinThread* object, std::shared_ptr<ThreadShared> shared, DWORD id, AFX_THREADPROC proc,
+                  LPVOID param) {
+    user::AdoptThreadId(id);
     {
       std::unique_lock<std::mutex> hold(shared->lock);
       shared->changed.wait(hold, [&] { return shared->resumed; });
     }
-    t_thread = object;
-    object->m_nThreadID = GetCurrentThreadId();
+    t_shared = shared;
     UINT code = 0;
     bool deleteObject = true;
     try {
@@ -89,7 +99,7 @@ class ThreadRunner {
       code = e.code;
       deleteObject = e.deleteObject;
     }
-    t_thread = nullptr;
+    t_shared.reset();
     bool remove;
     {
       std::lock_guard<std::mutex> hold(shared->lock);
@@ -141,7 +151,8 @@ CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority, UINT
   auto* handle = new ThreadHandle(shared);
   object->m_hThread = handle;
   try {
-    handle->m_thread = std::thread(ThreadRunner::Run, object, shared, proc, param);
+    object->m_nThreadID = user::NewThreadId();
+    handle->m_thread = std::thread(ThreadRunner::Run, object, shared, object->m_nThreadID, proc, param);
   } catch (...) {
     delete handle;
     object->m_hThread = nullptr;
@@ -153,7 +164,7 @@ CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority, UINT
 }
 
 void AfxEndThread(UINT exitCode, BOOL deleteObject) {
-  if (!t_thread) std::exit(static_cast<int>(exitCode));
+  if (!t_shared) std::exit(static_cast<int>(exitCode));
   throw ThreadExit{exitCode, deleteObject != 0};
 }
 
@@ -213,7 +224,8 @@ HCURSOR CWinApp::LoadCursor(UINT id) const { return ::LoadCursor(AfxGetInstanceH
 CWinApp* AfxGetApp() { return g_app; }
 
 CWnd* AfxGetMainWnd() {
-  if (t_thread && t_thread->m_pMainWnd) return t_thread->m_pMainWnd;
+  CWinThread* t = CurrentThreadObject();
+  if (t && t->m_pMainWnd) return t->m_pMainWnd;
   return g_app ? g_app->m_pMainWnd : nullptr;
 }
 

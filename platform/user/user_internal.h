@@ -93,6 +93,10 @@ void SetScreenOverride(const RECT* screen, const RECT* work);
 void KillTimersOf(HWND hwnd);
 unsigned WakeEventType();
 
+// Thread ids: a new one, and giving one to the calling thread before it asks for its own.
+DWORD NewThreadId();
+void AdoptThreadId(DWORD id);
+
 bool IsWindowThread();
 DWORD WindowThreadId();
 void EnsureVideo();

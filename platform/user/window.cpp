@@ -173,9 +173,9 @@ void ApplySdlGeometry(Window* w) {
 
 }  // namespace
 
-Backing::~Backing() {
-  if (dib) DeleteObject(dib);
-}
+// The store's bitmap is freed with its window, never here: the last holder may be a DC that the
+// GDI is freeing at this moment, and the GDI is not to be called back from inside itself.
+Backing::~Backing() = default;
 
 std::recursive_mutex& TreeLock() {
   static std::recursive_mutex lock;
@@ -428,6 +428,12 @@ void DestroyTree(Window* w) {
     g_live.erase(w);
   }
   if (w->sdl) SDL_DestroyWindow(w->sdl);
+  if (w->backing) {
+    std::lock_guard<std::recursive_mutex> hold(w->backing->lock);
+    if (w->backing->dib) DeleteObject(w->backing->dib);
+    w->backing->dib = nullptr;
+    w->backing->bits = nullptr;
+  }
   if (w->systemMenu) DeleteMenu(w->systemMenu);
   if (object) {
     object->m_hWnd = nullptr;
