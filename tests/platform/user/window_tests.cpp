@@ -394,22 +394,24 @@ TEST(Threads, ASuspendedThreadRunsAfterResumeAndReportsItsExitCode) {
   }
 }
 
-UINT Waits(LPVOID param) {
-  auto* release = static_cast<std::atomic<bool>*>(param);
-  while (!release->load()) Sleep(5);
+std::atomic<bool> g_release{false};
+std::atomic<bool> g_finished{false};
+
+UINT Waits(LPVOID) {
+  while (!g_release.load()) Sleep(5);
+  g_finished = true;
   return 0;
 }
 
 TEST(Threads, DeletingTheObjectOfARunningThreadLetsItRunOn) {
-  std::atomic<bool> release{false};
-  CWinThread* t = AfxBeginThread(Waits, &release, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+  CWinThread* t = AfxBeginThread(Waits, nullptr, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
   ASSERT_TRUE(t);
   t->m_bAutoDelete = FALSE;
   t->ResumeThread();
   delete t;
-  release = true;
-  Sleep(50);
-  SUCCEED();
+  g_release = true;
+  for (int i = 0; i < 500 && !g_finished.load(); ++i) Sleep(10);
+  EXPECT_TRUE(g_finished.load());
 }
 
 TEST(Threads, PostedMessagesReachAnotherThreadsOwnQueue) {
