@@ -456,20 +456,25 @@ void Blit(Canvas& dest, int x, int y, int w, int h, Bitmap* src, int sx, int sy,
       for (int i = 0; i < w; ++i)
         for (int t = 0; t < 3; ++t) {
           int k = st[i] + std::min(t, ct[i] - 1);
-          off[(size_t)i * 3 + t] = ix[k] * 3;
+          off[(size_t)i * 3 + t] = ix[k];
           wgt[(size_t)i * 3 + t] = t < ct[i] ? wt[k] : 0;
         }
+      // Each source pixel's channels spread 21 bits apart in one word: a tap is one multiply.
+      std::vector<uint64_t> spreadRow((size_t)(srcX1 - srcX0));
       for (const Piece& pc : pieces) {
         for (int yy = pc.y0; yy < pc.y1; ++yy) {
           const BYTE* sr = src->Row(ty.index[(size_t)ty.start[(size_t)(yy - y)]]) + srcX0 * 3;
+          uint64_t* sp = spreadRow.data();
+          for (int i = 0, n = srcX1 - srcX0; i < n; ++i, sr += 3)
+            sp[i] = (uint64_t)sr[0] | ((uint64_t)sr[1] << 21) | ((uint64_t)sr[2] << 42);
           BYTE* d = dst.Row(yy) + pc.x0 * 3;
           const int* o = off.data() + (pc.x0 - x) * 3;
           const int* g = wgt.data() + (pc.x0 - x) * 3;
           for (int i = pc.x0, end = pc.x1; i < end; ++i, d += 3, o += 3, g += 3) {
-            const BYTE *a = sr + o[0], *b = sr + o[1], *c = sr + o[2];
-            d[0] = (BYTE)((a[0] * g[0] + b[0] * g[1] + c[0] * g[2] + 2048) >> 12);
-            d[1] = (BYTE)((a[1] * g[0] + b[1] * g[1] + c[1] * g[2] + 2048) >> 12);
-            d[2] = (BYTE)((a[2] * g[0] + b[2] * g[1] + c[2] * g[2] + 2048) >> 12);
+            uint64_t a = sp[o[0]] * (uint64_t)g[0] + sp[o[1]] * (uint64_t)g[1] + sp[o[2]] * (uint64_t)g[2];
+            d[0] = (BYTE)(((a & 0x1FFFFF) + 2048) >> 12);
+            d[1] = (BYTE)((((a >> 21) & 0x1FFFFF) + 2048) >> 12);
+            d[2] = (BYTE)((((a >> 42) & 0x1FFFFF) + 2048) >> 12);
           }
         }
       }
