@@ -137,6 +137,8 @@ class CEngine {
   DWORD m_windowThreadId = 0;
   std::atomic<CScene*> m_pScene{nullptr};
   std::atomic<CWinThread*> m_pGameThread{nullptr};
+  // A game thread whose Run returned: it gave up m_pGameThread, and Stop deletes its object.
+  std::atomic<CWinThread*> m_pReturnedThread{nullptr};
   CPen m_pens[kColours];
   COLORREF m_colours[kColours] = {};
   ClickArea m_clickAreas[kClickAreas];

@@ -110,7 +110,7 @@ UINT CEngine::GameThreadProc(LPVOID parameter) {
   try {
     CScene* scene = engine->m_pScene.load();
     if (scene) scene->Run();
-    engine->m_pGameThread = nullptr;
+    engine->m_pReturnedThread = engine->m_pGameThread.exchange(nullptr);
     return 0;
   } catch (const GameThreadStop&) {
     return static_cast<UINT>(-1);
@@ -151,6 +151,7 @@ void CEngine::Stop() {
     delete thread;
     m_pGameThread = nullptr;
   }
+  delete m_pReturnedThread.exchange(nullptr);
   CScene* scene = m_pScene.exchange(nullptr);
   if (scene) {
     scene->Exit();

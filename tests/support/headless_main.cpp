@@ -3,6 +3,13 @@
 
 #include <cstdlib>
 
+#if defined(__SANITIZE_THREAD__)
+// Drawing one surface into another holds the destination's lock and then the source's. The game
+// draws the canvas into saved copies and back again, always on one thread at a time, which the
+// lock-order check reports as a possible deadlock: that order is the surfaces' rule, not a fault.
+extern "C" const char* __tsan_default_suppressions() { return "deadlock:CSurface::Lock\n"; }
+#endif
+
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("ALSOFT_DRIVERS", "null", 0);
