@@ -83,13 +83,8 @@ Cursor* SystemCursor(LPCSTR name) {
 uint32_t Read32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 uint16_t Read16(const BYTE* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-struct IconImage {
-  int width = 0, height = 0, hotX = 0, hotY = 0;
-  std::vector<uint32_t> argb;
-};
+}  // namespace
 
-// One image of an .ico or .cur file: the entry whose width is `wanted` (else the first), a DIB
-// of 1, 4, 8, 24 or 32 bits with its AND mask. Every size is checked against the data.
 bool ParseIconFile(const BYTE* data, size_t size, int wanted, IconImage& out) {
   if (!data || size < 6 || Read16(data) != 0) return false;
   uint16_t type = Read16(data + 2), count = Read16(data + 4);
@@ -152,6 +147,8 @@ bool ParseIconFile(const BYTE* data, size_t size, int wanted, IconImage& out) {
   }
   return true;
 }
+
+namespace {
 
 bool LoadIconResource(LPCSTR name, LPCSTR type, int wanted, IconImage& out) {
   HRSRC r = FindResource(nullptr, name, type);

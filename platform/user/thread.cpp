@@ -5,6 +5,7 @@
 #include "platform/base/files.h"
 #include "platform/base/kernel.h"
 #include "platform/base/kernel_object.h"
+#include "platform/sound/dsound.h"
 
 #include <SDL.h>
 
@@ -76,8 +77,8 @@ bool ThreadPreTranslate(MSG* msg) {
   return PreTranslate(msg);
 }
 
-// The program's focus: the sound layer mutes while no window of ours is active.
-void ProgramFocusChanged(bool focused) { (void)focused; }
+// The program's focus: the sound layer is silent while no window of ours is active.
+void ProgramFocusChanged(bool focused) { SetSoundFocus(focused); }
 
 }  // namespace user
 

@@ -153,6 +153,13 @@ void OpenSystemMenu(Window* top, POINT screen);
 
 // Cursors (cursor.cpp).
 void ApplyCursorOnWindowThread();
+struct IconImage {
+  int width = 0, height = 0, hotX = 0, hotY = 0;
+  std::vector<uint32_t> argb;   // top-down 0xAARRGGBB; alpha 0 is transparent
+};
+// One image of an .ico or .cur file: the entry whose width is `wanted` (else the first), a DIB
+// of 1, 4, 8, 24 or 32 bits with its AND mask. Every size is checked against the data.
+bool ParseIconFile(const BYTE* data, size_t size, int wanted, IconImage& out);
 
 // Dialog templates (dialog.cpp): creates the dialog window and its controls.
 HWND CreateDialogFromTemplate(UINT templateId, HWND parent, CWnd* object);
