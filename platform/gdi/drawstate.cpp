@@ -18,11 +18,12 @@ BlitColors PlainColors(const DcState& s, int stretchMode) {
   return colors;
 }
 
-// Draws a bitmap object straight into the DC, stretched to w x h when the sizes differ.
+// Draws the top-left w x h of a bitmap object straight into the DC (DrawState crops, it does not
+// stretch).
 void BlitBitmap(DrawScope& scope, Bitmap& b, int x, int y, int w, int h, DWORD rop, BlitColors colors) {
   if (!scope.c.ok()) return;
   int bx = x + scope.c.offset.x, by = y + scope.c.offset.y;
-  Blit(scope.c, bx, by, w, h, &b, 0, 0, b.width, b.height, rop, colors, true);
+  Blit(scope.c, bx, by, w, h, &b, 0, 0, w, h, rop, colors, false);
   scope.Touch({bx, by, bx + w, by + h});
 }
 
