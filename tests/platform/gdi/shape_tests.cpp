@@ -132,6 +132,46 @@ TEST(Shapes, FillSolidRectLikeMfcLeavesTheBackgroundColourSet) {
   EXPECT_EQ(RGB(128, 128, 128), GetBkColor(c.dc));
 }
 
+TEST(Brushes, HatchesFollowTheBrushOriginAndTheBackgroundMode) {
+  HBRUSH hatch = CreateHatchBrush(HS_HORIZONTAL, RGB(255, 0, 0));
+  RECT r{0, 0, 2, 8};
+  for (int mode : {OPAQUE, TRANSPARENT}) {
+    Canvas10 c(2, 8);
+    SetBkColor(c.dc, RGB(255, 255, 255));
+    SetBkMode(c.dc, mode);
+    SetBrushOrgEx(c.dc, 0, 2, nullptr);
+    FillRect(c.dc, &r, hatch);
+    std::vector<std::string> want(8, mode == OPAQUE ? "ww" : "..");
+    want[5] = "##";  // the hatch line is row 3 of the pattern, moved down by the origin
+    c.ExpectMap(want, kLegend, mode == OPAQUE ? "hatch_opaque" : "hatch_transparent");
+  }
+  DeleteObject(hatch);
+}
+
+TEST(Lines, XorPenTwiceLeavesThePictureAsItWas) {
+  Canvas10 c(6, 6);
+  SetPixelV(c.dc, 2, 2, RGB(0, 0, 255));
+  SetROP2(c.dc, R2_XORPEN);
+  for (int k = 0; k < 2; ++k) {
+    MoveToEx(c.dc, 0, 0, nullptr);
+    LineTo(c.dc, 5, 5);
+    if (k == 0) {
+      EXPECT_EQ(RGB(255, 0, 255), c.At(2, 2));
+    }
+  }
+  EXPECT_EQ(RGB(0, 0, 255), c.At(2, 2));
+  EXPECT_EQ(RGB(0, 0, 0), c.At(1, 1));
+}
+
+TEST(Shapes, TheViewportOriginMovesEveryDrawing) {
+  Canvas10 c(6, 4);
+  SetViewportOrgEx(c.dc, 2, 1, nullptr);
+  Rectangle(c.dc, 0, 0, 3, 3);
+  EXPECT_EQ(RGB(255, 0, 0), c.At(0, 0)) << "logical (0, 0) is pixel (2, 1)";
+  SetViewportOrgEx(c.dc, 0, 0, nullptr);
+  c.ExpectMap({"......", "..###.", "..#o#.", "..###."}, kLegend, "viewport");
+}
+
 TEST(Regions, CombineAnswersTypesAndKeepsRectanglesDisjoint) {
   HRGN a = CreateRectRgn(0, 0, 4, 4), b = CreateRectRgn(2, 2, 6, 6), r = CreateRectRgn(0, 0, 0, 0);
   struct Case {
