@@ -417,8 +417,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == HTCAPTION) {
         StartCaptionDrag(top, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       } else if (wParam == HTSYSMENU || wParam == HTMENU) {
+        // Below our caption's icon; a window that draws its own caption gets it where it was clicked.
         RECT icon = SystemIconRect(top);
-        OpenSystemMenu(top, POINT{top->rect.left + icon.left, top->rect.top + FrameWidth(top) + std::max(CaptionHeight(top), static_cast<int>(icon.bottom))});
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (icon.right > icon.left) at = POINT{top->rect.left + icon.left, top->rect.top + FrameWidth(top) + CaptionHeight(top)};
+        OpenSystemMenu(top, at);
       } else if (wParam == HTCLOSE) {
         ClosePressed() = true;
       }

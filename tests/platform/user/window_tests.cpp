@@ -2,9 +2,11 @@
 // drawn from another thread, the desktop picture, cursors, threads and the shell's refusals.
 #include "tests/platform/user/user_fixture.h"
 
+#include "platform/base/files.h"
 #include "platform/base/kernel.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -16,6 +18,26 @@ TEST(Display, TheDummyDriverAskedForCountsAsADisplay) {
   RECT work{};
   ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
   EXPECT_GT(work.right - work.left, 0);
+}
+
+// Run in a child process with no display at all (see below): SDL falls back to its offscreen
+// driver, which must count as no display.
+TEST(Display, NoDisplayMeansNoWindows) {
+  if (!std::getenv("HOTARUBI_TEST_NO_DISPLAY")) GTEST_SKIP() << "only in the child process";
+  EXPECT_FALSE(HasDisplay());
+  CWnd wnd;
+  EXPECT_FALSE(wnd.CreateEx(0, "HotarubiTest", "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 10, 10), nullptr, 0));
+  EXPECT_EQ(MessageBox(nullptr, "text", "caption", MB_YESNO), 0);
+}
+
+TEST(Display, WithoutADisplayTheFallbackDriverIsNotTaken) {
+  char self[MAX_PATH];
+  ASSERT_GT(GetModuleFileName(nullptr, self, sizeof self), 0u);
+  std::optional<std::string> path = SystemPath(self);
+  ASSERT_TRUE(path);
+  std::string command = "env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY HOTARUBI_TEST_NO_DISPLAY=1 SDL_VIDEODRIVER= '" +
+                        *path + "' --gtest_filter=Display.NoDisplayMeansNoWindows > /dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
 TEST(Display, AnOverriddenDisplayIsWhatTheProgramSees) {
