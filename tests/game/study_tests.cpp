@@ -4,6 +4,7 @@
 
 #include "content/deck.h"
 #include "content/strokes.h"
+#include "engine/engine.h"
 
 #include <gtest/gtest.h>
 
@@ -247,4 +248,114 @@ TEST(KanaWriting, RowsAndFinalColumnsByCardNumber) {
     EXPECT_EQ(actions.back().sy, 100 * (c.n - 1)) << c.n;
   }
   for (int empty : {0, 37, 39, 48, 52}) EXPECT_TRUE(KanaWritingActions(empty, Sheet{}).empty()) << empty;
+}
+
+// ---- The list on a study scene of a headless engine, as the window thread drives it ---------------
+
+namespace {
+
+class HeadlessStudy : public testing::Test {
+ protected:
+  void SetUp() override { m_engine.AttachView(nullptr, 980, 600); }
+  void TearDown() override {
+    if (CScene* flow = m_engine.m_pScene.exchange(nullptr)) {
+      flow->OnStop();
+      delete flow;
+    }
+  }
+  // A scene whose list holds `count` sayings, shown as Run leaves it.
+  void ShowList(CStudyScene& study, int count) {
+    for (int i = 0; i < count; ++i) study.m_sayings.push_back(CardText(i, CARD_PHRASE));
+    study.m_sayingCount = count;
+    study.Scroll(0);
+    study.m_bListShown = 1;
+  }
+  // A release at canvas x: the scene adds 2 to every x it hears.
+  static void Release(CStudyScene& study, int x, int y) { study.OnLButtonUp(0, x - 2, y); }
+  CEngine m_engine;
+};
+
+}  // namespace
+
+TEST_F(HeadlessStudy, TrackClicksAndTimersScrollTheFortyEightSayings) {
+  CStudyScene study(&m_engine);
+  ShowList(study, 48);
+  ListScroller list{kTrack, 22, 48};
+  EXPECT_EQ(study.m_thumbRect.top, 48);
+  struct Step {
+    const char* what;
+    int y;
+    int top;
+  } steps[] = {
+      {"bottom arrow", 285, 1}, {"below the thumb", 200, 10}, {"top arrow", 35, 9},
+      {"above the thumb", 60, 0}, {"top arrow at the top", 33, 0},
+  };
+  for (const Step& s : steps) {
+    Release(study, 340, s.y);
+    EXPECT_EQ(study.m_listTop, s.top) << s.what;
+    EXPECT_EQ(study.m_thumbRect.top, list.ThumbTop(s.top)) << s.what;
+    EXPECT_EQ(study.m_thumbRect.bottom - study.m_thumbRect.top, 22);
+  }
+  Release(study, 340, study.m_thumbRect.top + 5);
+  EXPECT_EQ(study.m_listTop, 0) << "on the thumb: nothing";
+  for (int i = 0; i < 50; ++i) study.OnTimer(502);
+  EXPECT_EQ(study.m_listTop, 36) << "holding the bottom arrow stops at the last top";
+  study.OnTimer(501);
+  EXPECT_EQ(study.m_listTop, 35);
+}
+
+TEST_F(HeadlessStudy, DraggingTheThumbScrollsAndTheReleaseEndsIt) {
+  CStudyScene study(&m_engine);
+  ShowList(study, 48);
+  int thumbTop = study.m_thumbRect.top;
+  study.OnLButtonDown(0, 340 - 2, thumbTop + 4);
+  EXPECT_EQ(study.m_dragging, 1);
+  EXPECT_EQ(study.IsOverClickable(0, 0), 1) << "the hand stays while dragging";
+  study.OnMouseMove(0, 600, thumbTop + 4 + 100);
+  int dragged = study.m_listTop;
+  ListScroller list{kTrack, 22, 48};
+  EXPECT_EQ(dragged, list.DragTop(thumbTop + 4 + 100, 4));
+  EXPECT_GT(dragged, 0);
+  study.OnLButtonUp(0, 600, thumbTop + 300);
+  EXPECT_EQ(study.m_dragging, 0);
+  EXPECT_EQ(study.m_listTop, dragged) << "the release of a drag does nothing else";
+}
+
+TEST_F(HeadlessStudy, FewSayingsNeverScrollAndLinesBelowThemDoNothing) {
+  CStudyScene study(&m_engine);
+  ShowList(study, 5);
+  for (int y : {285, 200, 60}) {
+    Release(study, 340, y);
+    EXPECT_EQ(study.m_listTop, 0) << y;
+    EXPECT_EQ(study.m_thumbRect.top, 48) << y;
+  }
+  study.OnTimer(502);
+  EXPECT_EQ(study.m_listTop, 0);
+
+  Release(study, 100, 59 + 18 * 6 + 5);
+  EXPECT_EQ(study.m_selected, -1) << "no saying on the seventh line";
+  EXPECT_EQ(study.m_speakerRect.Get().right, 0);
+
+  Release(study, 100, 59 + 18 * 2 + 5);
+  EXPECT_EQ(study.m_selected, 2);
+  RECT speaker = study.m_speakerRect.Get();
+  EXPECT_EQ(speaker.left, 400);
+  EXPECT_EQ(speaker.right, 420);
+  EXPECT_EQ(m_engine.m_backBuffer.GetPixel(305, 52 + 6 + 18 * 2 + 1), RGB(0, 0, 255)) << "the selected line's bar";
+  EXPECT_EQ(m_engine.m_backBuffer.GetPixel(305, 52 + 6 + 18 * 1 + 1), RGB(255, 255, 255));
+
+  // Choosing another line takes the old bar away.
+  Release(study, 100, 59 + 5);
+  EXPECT_EQ(study.m_selected, 0);
+  EXPECT_EQ(m_engine.m_backBuffer.GetPixel(305, 52 + 6 + 18 * 2 + 1), RGB(255, 255, 255));
+  EXPECT_EQ(m_engine.m_backBuffer.GetPixel(305, 52 + 6 + 1), RGB(0, 0, 255));
+}
+
+TEST_F(HeadlessStudy, NothingAnswersBeforeTheListIsShown) {
+  CStudyScene study(&m_engine);
+  Release(study, 340, 285);
+  Release(study, 100, 64);
+  study.OnTimer(502);
+  EXPECT_EQ(study.m_listTop, 0);
+  EXPECT_EQ(study.m_selected, -1);
 }
