@@ -240,8 +240,12 @@ void WindowEvent(const SDL_WindowEvent& e) {
       Post(GetCurrentThreadId(), MSG{top->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0, GetTickCount(), POINT{0, 0}});
       break;
     case SDL_WINDOWEVENT_EXPOSED: {
-      std::lock_guard<std::recursive_mutex> hold(top->backing->lock);
-      top->backing->dirty = RECT{0, 0, top->backing->width, top->backing->height};
+      // The store still holds the picture, but the window repaints too, as on Windows.
+      {
+        std::lock_guard<std::recursive_mutex> hold(top->backing->lock);
+        top->backing->dirty = RECT{0, 0, top->backing->width, top->backing->height};
+      }
+      InvalidateRect(top->Handle(), nullptr, FALSE);
       break;
     }
     case SDL_WINDOWEVENT_MOVED:

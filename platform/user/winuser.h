@@ -1,7 +1,8 @@
 // Win32 USER as the game uses it: windows, messages, timers, cursors, capture, menus, MessageBox,
-// screen metrics, the shell's "open", and the thread calls. Windows live on the window thread (the
-// thread that runs the SDL event loop); PostMessage, InvalidateRect, window DCs, SetCursorPos and
-// the thread calls may be used from any thread.
+// screen metrics, the shell's "open", and the thread calls. Windows live on the window thread: the
+// thread that first uses the window layer (AfxWinMain's), which alone runs the SDL event loop.
+// PostMessage, SendMessage, InvalidateRect, window DCs, SetTimer, SetCursorPos and the thread
+// calls may be used from any thread.
 #pragma once
 
 #include "platform/base/resource.h"

@@ -30,7 +30,8 @@ class Recorder : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     bool logged = (message >= WM_MOUSEMOVE && message <= WM_MBUTTONUP) ||
                   (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONUP) || message == WM_SETCURSOR ||
-                  message == WM_TIMER || message == WM_COMMAND || message == WM_SYSCOMMAND;
+                  message == WM_TIMER || message == WM_COMMAND || message == WM_SYSCOMMAND || message == WM_KEYDOWN ||
+                  message == WM_SYSKEYDOWN;
     if (logged && m_log) {
       m_log->push_back(Received{m_hWnd, message, wParam, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), GetCurrentThreadId()});
     }

@@ -114,6 +114,72 @@ TEST(MouseRouting, TheCaptureWindowGetsEveryMouseMessage) {
   EXPECT_EQ(move->x, 50);
 }
 
+TEST(Keys, ArriveAsVirtualKeysWithWindowsKeyData) {
+  struct Case {
+    int vk;
+    BOOL alt;
+    UINT message;
+    int scan;
+    bool extended;
+  } const cases[] = {
+      {'A', FALSE, WM_KEYDOWN, 0x1E, false},      {'Z', FALSE, WM_KEYDOWN, 0x2C, false},
+      {'1', FALSE, WM_KEYDOWN, 0x02, false},      {VK_RETURN, FALSE, WM_KEYDOWN, 0x1C, false},
+      {VK_ESCAPE, FALSE, WM_KEYDOWN, 0x01, false}, {VK_LEFT, FALSE, WM_KEYDOWN, 0x4B, true},
+      {VK_F1, FALSE, WM_KEYDOWN, 0x3B, false},    {'X', TRUE, WM_SYSKEYDOWN, 0x2D, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<Received> log;
+    Recorder top(&log);
+    ASSERT_TRUE(MakeTop(top, 0, 0, 50, 50));
+    InjectKey(top, c.vk, c.alt);
+    PumpMessagesFor(60);
+    const Received* key = First(log, c.message);
+    ASSERT_TRUE(key) << c.vk;
+    EXPECT_EQ(key->wParam, static_cast<WPARAM>(c.vk));
+    EXPECT_EQ(key->x, 1) << "repeat count";
+    EXPECT_EQ(key->y & 0xFF, c.scan) << c.vk;
+    EXPECT_EQ((key->y & 0x100) != 0, c.extended) << c.vk;
+    EXPECT_EQ((key->y & 0x2000) != 0, c.alt != 0) << "context code";
+    EXPECT_EQ(key->y & 0xC000, 0) << "a fresh press";
+  }
+}
+
+// The game view's rule: a key reaches the focused child's pre-translation before the dialog's
+// own keyboard handling sees it.
+class KeyView : public CWnd {
+ public:
+  std::vector<std::string>* order = nullptr;
+  BOOL PreTranslateMessage(MSG* msg) override {
+    if (msg->message == WM_KEYDOWN) order->push_back("view");
+    return FALSE;
+  }
+};
+
+class KeyDialog : public CDialog {
+ public:
+  KeyDialog() : CDialog(9001) {}
+  std::vector<std::string> order;
+  KeyView view;
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    view.order = &order;
+    view.CreateEx(0, "HotarubiTest", "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), this, 500);
+    view.SetFocus();
+    InjectKey(m_hWnd, VK_RETURN);
+    return FALSE;
+  }
+  void OnOK() override {
+    order.push_back("dialog");
+    CDialog::OnOK();
+  }
+};
+
+TEST(Keys, TheFocusedChildSeesAKeyBeforeItsDialog) {
+  KeyDialog dlg;
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.order, (std::vector<std::string>{"view", "dialog"}));
+}
+
 // A main window that paints its own caption: the strip above y 25 is the caption, the icon opens
 // the menu and a 16 x 14 box at the right is a client-area button.
 LRESULT CaptionHitTest(CPoint p) {
