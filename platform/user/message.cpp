@@ -247,22 +247,30 @@ void PostQuitMessage(int exitCode) {
   if (IsWindowThread()) Wake();
 }
 
-LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+// The thread of a live window, read under the tree's lock; 0 for none.
+DWORD ThreadOfWindow(HWND hwnd) {
+  std::lock_guard<std::recursive_mutex> hold(TreeLock());
   Window* w = Find(hwnd);
-  if (!w) return 0;
-  if (w->thread == GetCurrentThreadId()) return CallWindow(w, message, wParam, lParam);
+  return w ? w->thread : 0;
+}
+
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  DWORD thread = ThreadOfWindow(hwnd);
+  if (!thread) return 0;
+  Window* w = reinterpret_cast<Window*>(hwnd);
+  if (thread == GetCurrentThreadId()) return CallWindow(w, message, wParam, lParam);
   auto s = std::make_shared<Sent>();
   s->window = w;
   s->message = message;
   s->wParam = wParam;
   s->lParam = lParam;
-  std::shared_ptr<Queue> q = QueueOf(w->thread);
+  std::shared_ptr<Queue> q = QueueOf(thread);
   {
     std::lock_guard<std::mutex> hold(q->lock);
     q->sent.push_back(s);
   }
   q->changed.notify_all();
-  if (w->thread == WindowThreadId()) Wake();
+  if (thread == WindowThreadId()) Wake();
   std::unique_lock<std::mutex> hold(g_sentLock);
   // A window that goes away meanwhile answers 0 once its thread has looked at the message.
   g_sentDone.wait(hold, [&] { return s->done; });
@@ -308,8 +316,8 @@ DWORD GetMessagePos() { return static_cast<DWORD>(MAKELONG(t_last.pt.x, t_last.p
 DWORD GetMessageTime() { return t_last.time; }
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT period, TIMERPROC proc) {
-  Window* w = Find(hwnd);
-  if (!w) return 0;
+  DWORD thread = ThreadOfWindow(hwnd);
+  if (!thread) return 0;
   period = std::max<UINT>(period, 10);
   std::lock_guard<std::mutex> hold(g_timersLock);
   DWORD due = GetTickCount() + period;
@@ -321,8 +329,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT period, TIMERPROC proc) {
       return id;
     }
   }
-  g_timers.push_back(Timer{hwnd, id, period, w->thread, due, proc});
-  if (w->thread == WindowThreadId()) Wake();
+  g_timers.push_back(Timer{hwnd, id, period, thread, due, proc});
+  if (thread == WindowThreadId()) Wake();
   return id;
 }
 

@@ -896,12 +896,15 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
 
 namespace {
 
-HDC TargetDc(Window* w, bool whole, const RECT* limit) {
+// Any thread: the window is looked up again under the tree's lock, as it may be going away.
+HDC TargetDc(HWND hwnd, bool whole, const RECT* limit) {
   std::shared_ptr<Backing> backing;
   POINT origin;
   RECT clip;
   {
     std::lock_guard<std::recursive_mutex> hold(TreeLock());
+    Window* w = Find(hwnd);
+    if (!w) return nullptr;
     Window* top = TopLevelOf(w);
     backing = top->backing;
     if (whole && !w->parent) {
@@ -918,6 +921,7 @@ HDC TargetDc(Window* w, bool whole, const RECT* limit) {
     }
   }
   std::lock_guard<std::recursive_mutex> hold(backing->lock);
+  if (!backing->dib) return nullptr;
   return CreateTargetDC(backing->dib, origin, clip, std::make_shared<StoreTarget>(backing));
 }
 
@@ -940,15 +944,21 @@ HDC DesktopDc() {
     return nullptr;
   }
   SelectObject(dc, dib);
-  std::vector<Window*> tops = TopLevels();
-  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-    Window* t = *it;
-    if (!t->visible || t->minimized) continue;
-    std::lock_guard<std::recursive_mutex> hold(t->backing->lock);
+  // What is shown where, taken under the tree's lock (any thread may ask while windows go away).
+  std::vector<std::pair<std::shared_ptr<Backing>, RECT>> shown;
+  {
+    std::lock_guard<std::recursive_mutex> hold(TreeLock());
+    for (auto it = g_tops.rbegin(); it != g_tops.rend(); ++it) {
+      if ((*it)->visible && !(*it)->minimized) shown.emplace_back((*it)->backing, (*it)->rect);
+    }
+  }
+  for (const auto& [backing, rect] : shown) {
+    std::lock_guard<std::recursive_mutex> hold(backing->lock);
+    if (!backing->dib) continue;
     HDC src = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(src, t->backing->dib);
-    BitBlt(dc, t->rect.left - screen.left, t->rect.top - screen.top, t->rect.right - t->rect.left,
-           t->rect.bottom - t->rect.top, src, 0, 0, SRCCOPY);
+    HGDIOBJ old = SelectObject(src, backing->dib);
+    BitBlt(dc, rect.left - screen.left, rect.top - screen.top, rect.right - rect.left, rect.bottom - rect.top, src, 0, 0,
+           SRCCOPY);
     SelectObject(src, old);
     DeleteDC(src);
   }
@@ -961,14 +971,12 @@ HDC DesktopDc() {
 
 HDC GetDC(HWND hwnd) {
   if (!hwnd || hwnd == GetDesktopWindow()) return DesktopDc();
-  Window* w = Find(hwnd);
-  return w ? TargetDc(w, false, nullptr) : nullptr;
+  return TargetDc(hwnd, false, nullptr);
 }
 
 HDC GetWindowDC(HWND hwnd) {
   if (!hwnd || hwnd == GetDesktopWindow()) return DesktopDc();
-  Window* w = Find(hwnd);
-  return w ? TargetDc(w, true, nullptr) : nullptr;
+  return TargetDc(hwnd, true, nullptr);
 }
 
 int ReleaseDC(HWND hwnd, HDC dc) {
@@ -1004,7 +1012,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
   }
   *paint = PAINTSTRUCT{};
   paint->rcPaint = update;
-  HDC dc = TargetDc(w, false, &update);
+  HDC dc = TargetDc(hwnd, false, &update);
   paint->hdc = dc;
   if (erase && dc) paint->fErase = CallWindow(w, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
   return dc;
