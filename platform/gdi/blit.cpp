@@ -452,15 +452,22 @@ void Blit(Canvas& dest, int x, int y, int w, int h, Bitmap* src, int sx, int sy,
     const int *st = tx.start.data(), *ct = tx.count.data(), *ix = tx.index.data(), *wt = tx.weight.data();
     if (maxTapsX <= 3) {
       // Three taps a pixel, unused ones weighing nothing: one straight loop.
-      std::vector<int> off((size_t)w * 3), wgt((size_t)w * 3, 0);
-      for (int i = 0; i < w; ++i)
-        for (int t = 0; t < 3; ++t) {
-          int k = st[i] + std::min(t, ct[i] - 1);
-          off[(size_t)i * 3 + t] = ix[k];
-          wgt[(size_t)i * 3 + t] = t < ct[i] ? wt[k] : 0;
-        }
-      // Each source pixel's channels spread 21 bits apart in one word: a tap is one multiply.
-      std::vector<uint64_t> spreadRow((size_t)(srcX1 - srcX0));
+      // Taps of one pixel are neighbours: the first one's place and three weights.
+      struct Tap3 {
+        uint64_t w0, w1, w2;
+        int k;
+      };
+      std::vector<Tap3> taps((size_t)w);
+      for (int i = 0; i < w; ++i) {
+        Tap3& t = taps[(size_t)i];
+        t.k = ix[st[i]];
+        uint64_t ws[3] = {0, 0, 0};
+        for (int q = 0; q < ct[i]; ++q) ws[ix[st[i] + q] - t.k] += (uint64_t)wt[st[i] + q];
+        t.w0 = ws[0], t.w1 = ws[1], t.w2 = ws[2];
+      }
+      // Each source pixel's channels spread 21 bits apart in one word: a tap is one multiply. Two
+      // spare zero pixels at the end let the last taps read past the row.
+      std::vector<uint64_t> spreadRow((size_t)(srcX1 - srcX0) + 2, 0);
       for (const Piece& pc : pieces) {
         for (int yy = pc.y0; yy < pc.y1; ++yy) {
           const BYTE* sr = src->Row(ty.index[(size_t)ty.start[(size_t)(yy - y)]]) + srcX0 * 3;
@@ -468,10 +475,10 @@ void Blit(Canvas& dest, int x, int y, int w, int h, Bitmap* src, int sx, int sy,
           for (int i = 0, n = srcX1 - srcX0; i < n; ++i, sr += 3)
             sp[i] = (uint64_t)sr[0] | ((uint64_t)sr[1] << 21) | ((uint64_t)sr[2] << 42);
           BYTE* d = dst.Row(yy) + pc.x0 * 3;
-          const int* o = off.data() + (pc.x0 - x) * 3;
-          const int* g = wgt.data() + (pc.x0 - x) * 3;
-          for (int i = pc.x0, end = pc.x1; i < end; ++i, d += 3, o += 3, g += 3) {
-            uint64_t a = sp[o[0]] * (uint64_t)g[0] + sp[o[1]] * (uint64_t)g[1] + sp[o[2]] * (uint64_t)g[2];
+          const Tap3* t = taps.data() + (pc.x0 - x);
+          for (int i = pc.x0, end = pc.x1; i < end; ++i, d += 3, ++t) {
+            const uint64_t* p = sp + t->k;
+            uint64_t a = p[0] * t->w0 + p[1] * t->w1 + p[2] * t->w2;
             d[0] = (BYTE)(((a & 0x1FFFFF) + 2048) >> 12);
             d[1] = (BYTE)((((a >> 21) & 0x1FFFFF) + 2048) >> 12);
             d[2] = (BYTE)((((a >> 42) & 0x1FFFFF) + 2048) >> 12);
