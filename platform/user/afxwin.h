@@ -287,8 +287,9 @@ class CDialog : public CWnd {
   CWnd* m_pParentWnd = nullptr;
 
  protected:
-  // The modal loop around a dialog window that `create` makes for the given owner.
-  INT_PTR RunModal(const std::function<HWND(HWND owner)>& create);
+  // The modal loop around a dialog window that `create` makes for the given owner: the parent's
+  // top-level window, else (with `mainAsOwner`) the application's main window.
+  INT_PTR RunModal(const std::function<HWND(HWND owner)>& create, bool mainAsOwner = true);
 
  private:
   bool m_modal = false;

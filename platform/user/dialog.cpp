@@ -308,10 +308,10 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent) {
 
 INT_PTR CDialog::DoModal() { return RunModal([&](HWND owner) { return CreateDialogFromTemplate(m_nIDTemplate, owner, this); }); }
 
-INT_PTR CDialog::RunModal(const std::function<HWND(HWND)>& create) {
+INT_PTR CDialog::RunModal(const std::function<HWND(HWND)>& create, bool mainAsOwner) {
   HWND owner = nullptr;
   if (m_pParentWnd && m_pParentWnd->m_hWnd) owner = m_pParentWnd->m_hWnd;
-  else if (CWnd* main = AfxGetMainWnd(); main && main != this && main->m_hWnd) owner = main->m_hWnd;
+  else if (CWnd* main = AfxGetMainWnd(); mainAsOwner && main && main != this && main->m_hWnd) owner = main->m_hWnd;
   if (Window* o = TopLevelOf(Find(owner))) owner = o->Handle();
   bool disabledOwner = owner && ::IsWindowEnabled(owner);
   if (disabledOwner) ::EnableWindow(owner, FALSE);
@@ -442,7 +442,8 @@ class CMessageBoxDlg : public CDialog {
     }
     bool closable = Cancel() != 0;
     const char* t = closable ? kMessageBoxTemplateClosable : kMessageBoxTemplate;
-    return RunModal([&](HWND o) { return CreateDialogFromText(t, std::strlen(t), o, this); });
+    // With no owner given, no window is disabled, as with Windows' message box.
+    return RunModal([&](HWND o) { return CreateDialogFromText(t, std::strlen(t), o, this); }, false);
   }
 
   BOOL OnInitDialog() override {

@@ -171,6 +171,20 @@ void ApplySdlGeometry(Window* w) {
   SDL_SetWindowSize(w->sdl, std::max<int>(1, w->rect.right - w->rect.left), std::max<int>(1, w->rect.bottom - w->rect.top));
 }
 
+// The window that becomes active when the active one goes: its owner, else the frontmost other
+// shown window of ours that takes activation.
+Window* NextActive(Window* leaving) {
+  std::lock_guard<std::recursive_mutex> hold(TreeLock());
+  if (leaving->owner && g_live.count(leaving->owner) && leaving->owner->visible) return leaving->owner;
+  for (Window* t : g_tops) {
+    if (t != leaving && t->visible && t->enabled && t->kind != Kind::Menu &&
+        !(t->exStyle & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE))) {
+      return t;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 // The store's bitmap is freed with its window, never here: the last holder may be a DC that the
@@ -451,19 +465,14 @@ void DestroyTree(Window* w) {
 BOOL DestroyWindow(HWND hwnd) {
   Window* w = Find(hwnd);
   if (!w || w->destroying || !IsWindowThread()) return FALSE;
-  bool wasActive = false;
-  Window* owner = nullptr;
   if (!w->parent) {
     // Owned windows go first, as in Windows.
     for (Window* t : TopLevels()) {
       if (t->owner == w && Find(t->Handle())) DestroyWindow(t->Handle());
     }
-    wasActive = g_active == w;
-    owner = w->owner;
   }
   ShowWindow(hwnd, SW_HIDE);
   DestroyTree(w);
-  if (wasActive && owner && Find(owner->Handle()) && owner->visible) SetActive(owner);
   return TRUE;
 }
 
@@ -586,11 +595,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
   if (!show) {
     SDL_HideWindow(w->sdl);
     if (g_focus && TopLevelOf(g_focus) == w) g_focus = nullptr;
-    if (g_active == w) {
-      Window* next = nullptr;
-      if (w->owner && w->owner->visible) next = w->owner;
-      SetActive(next);
-    }
+    if (g_active == w) SetActive(NextActive(w));
     return wasVisible;
   }
   if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED) {

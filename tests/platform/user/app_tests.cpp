@@ -115,7 +115,7 @@ TEST(Application, InitInstanceThenTheLoopOrStraightToExitInstance) {
   EXPECT_EQ(AfxGetApp(), nullptr);
 }
 
-TEST(Application, TheMainWindowIsTheModalDialogsOwnerOnlyWhenItIsNotTheDialogItself) {
+TEST(Application, TheMainWindowOwnsModalDialogsButNotAMessageBoxWithNoOwner) {
   CountingApp app;
   Recorder main(nullptr);
   ASSERT_TRUE(MakeTop(main, 0, 0, 100, 100));
@@ -141,6 +141,23 @@ TEST(Application, TheMainWindowIsTheModalDialogsOwnerOnlyWhenItIsNotTheDialogIts
   EXPECT_EQ(dlg.DoModal(), 5);
   EXPECT_FALSE(enabledDuring) << "the main window is the owner";
   EXPECT_TRUE(main.IsWindowEnabled());
+  struct Answer : CWnd {
+    BOOL* out;
+    HWND watched;
+    void OnTimer(UINT_PTR) override {
+      HWND box = GetActiveWindow();
+      if (!box || box == m_hWnd || box == watched) return;
+      *out = ::IsWindowEnabled(watched);
+      KillTimer(1);
+      InjectKey(box, 'N');
+    }
+  } answer;
+  ASSERT_TRUE(MakeTop(answer, 0, 0, 10, 10));
+  answer.out = &enabledDuring;
+  answer.watched = main.m_hWnd;
+  answer.SetTimer(1, 20, nullptr);
+  EXPECT_EQ(MessageBox(nullptr, "?", "", MB_YESNO), IDNO);
+  EXPECT_TRUE(enabledDuring) << "a message box with no owner disables nothing";
   app.m_pMainWnd = nullptr;
 }
 

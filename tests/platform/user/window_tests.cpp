@@ -374,6 +374,26 @@ TEST(WindowDc, TheDesktopDcShowsOurWindowsWhereTheyAre) {
   EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
 }
 
+TEST(Activation, ShowingActivatesAndTheNextWindowTakesOverWhenTheActiveOneGoes) {
+  std::vector<Received> log;
+  Recorder first(&log), second(&log), tip(&log);
+  ASSERT_TRUE(MakeTop(first, 0, 0, 50, 50));
+  ASSERT_TRUE(MakeTop(second, 60, 0, 50, 50));
+  EXPECT_EQ(GetActiveWindow(), second.m_hWnd);
+  ASSERT_TRUE(tip.CreateEx(WS_EX_TOOLWINDOW, "HotarubiTest", "", WS_POPUP | WS_BORDER, CRect(0, 60, 40, 80), &second, 0));
+  tip.ShowWindow(SW_SHOWNOACTIVATE);
+  EXPECT_TRUE(tip.IsWindowVisible());
+  EXPECT_EQ(GetActiveWindow(), second.m_hWnd) << "a tip does not take the activation";
+  InjectClick(first, 5, 5);
+  PumpMessagesFor(60);
+  EXPECT_EQ(GetActiveWindow(), first.m_hWnd) << "a click activates";
+  first.ShowWindow(SW_HIDE);
+  EXPECT_EQ(GetActiveWindow(), second.m_hWnd);
+  second.DestroyWindow();
+  EXPECT_FALSE(IsWindow(tip.m_hWnd)) << "owned windows go with their owner";
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+}
+
 TEST(WindowGeometry, ScreenAndClientCoordinatesOfNestedWindows) {
   Recorder top(nullptr), frame(nullptr), view(nullptr);
   ASSERT_TRUE(MakeTop(top, 30, 40, 400, 300));
