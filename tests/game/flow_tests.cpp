@@ -5,6 +5,7 @@
 #include "content/strokes.h"
 #include "engine/engine.h"
 #include "game/card_table.h"
+#include "game/match_scene.h"
 #include "game/study_scene.h"
 
 #include <gtest/gtest.h>
@@ -233,4 +234,36 @@ TEST(GameFlow, AStudyVisitOpensASayingPageAndAKanaAndReturnsToTheMenu) {
   engine.Stop();
   EXPECT_EQ(engine.m_pGameThread.load(), nullptr);
   EXPECT_EQ(engine.m_pScene.load(), nullptr);
+}
+
+TEST(GameFlow, AnyDeckIconPlaysDeckOneAndQuittingReturnsToTheMenu) {
+  CEngine engine;
+  engine.AttachView(nullptr, 980, 600);
+  engine.m_pSleep = QuickSleep;
+  StopsEngine stops{engine};
+  auto* flow = dynamic_cast<CGameFlow*>(engine.m_pScene.load());
+  ASSERT_NE(flow, nullptr);
+  engine.StartGameThread();
+
+  ASSERT_TRUE(WaitUntil([&] { return HasArea(engine, kMenuDeck4, 100); }));
+  COLORREF titleCorner = engine.m_snapshot.GetPixel(10, 10);
+  // The fourth deck's icon.
+  ASSERT_TRUE(ClickUntil(engine, 531 + 20, 190 + 20, [&] { return HasArea(engine, 0x8000, 0x8800); }));
+  ASSERT_TRUE(ClickUntil(engine, 363 + 10, 422 + 10, [&] { return !HasArea(engine, 0x8000, 0x8800); }));   // はい
+  CMatchScene* match = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (match = dynamic_cast<CMatchScene*>(flow->m_pSubScene.load())) != nullptr; }));
+  EXPECT_EQ(match->m_deck, 1);
+  ASSERT_TRUE(WaitUntil([&] { return HasArea(engine, 1, 0x200); })) << "the level selection offers level 1";
+  EXPECT_EQ(flow->IsOverClickable(870, 585), 1) << "the hand over おしまい, through the flow";
+
+  // おしまい, pressed through the flow until the match has noticed it.
+  bool back = false;
+  for (int i = 0; i < 200 && !back; ++i) {
+    engine.OnLButtonDown(0, 880, 588);
+    back = WaitUntil([&] { return flow->m_pSubScene.load() == nullptr; }, 0) ||
+           (Sleep(100), flow->m_pSubScene.load() == nullptr);
+  }
+  ASSERT_TRUE(back) << "the match did not end";
+  ASSERT_TRUE(WaitUntil([&] { return HasArea(engine, kMenuStudy, 100); })) << "the menu again";
+  EXPECT_EQ(engine.m_backBuffer.GetPixel(10, 10), titleCorner);
 }
