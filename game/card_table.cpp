@@ -20,8 +20,10 @@ constexpr COLORREF kNoColour = CLR_INVALID;
 constexpr int kCachedIds[] = {205, 208, 214, 215, 217, 218, 280, 281, 282};
 constexpr int kCachedCount = static_cast<int>(sizeof(kCachedIds) / sizeof(kCachedIds[0]));
 
+// The cache lives to the end of the process and is emptied by ReleasePictureCache; it is never torn
+// down by static destruction, which may come after the drawing layer's own tables are gone.
 CSurface* CacheSurfaces() {
-  static CSurface surfaces[kCachedCount];
+  static CSurface* surfaces = new CSurface[kCachedCount];
   return surfaces;
 }
 

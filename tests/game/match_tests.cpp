@@ -9,6 +9,7 @@
 #include "platform/base/crt.h"
 #include "platform/base/kernel.h"
 #include "platform/base/registry.h"
+#include "platform/user/winuser.h"
 #include "registry/reaction_record.h"
 #include "tests/support/registry_home.h"
 #include "tests/support/temp_folder.h"
@@ -337,7 +338,12 @@ class MatchRun {
     delete flow;
     m_engine.StartGameThread();
   }
-  ~MatchRun() { m_engine.Stop(); }
+  ~MatchRun() {
+    m_engine.Stop();
+    // The engine keeps the hand cursor it loaded for the rest of the process; a test's engine hands
+    // it back, so that the leak checker sees only what the match left behind.
+    DestroyCursor(m_engine.m_hHandCursor);
+  }
 
   // The index of the first enabled area in use with this id and a type sharing a bit with mask.
   int Area(int id, int mask, int top = -1) {
