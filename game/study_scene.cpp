@@ -378,8 +378,9 @@ void CStudyScene::ShowKana(int n) {
 }
 
 void CStudyScene::PlayKanaWriting(int n, const RECT& panel) {
+  // Without a key: the sweeps stop at the sheet's magenta, which a key mask would turn black.
   CSurface sheet;
-  if (!sheet.LoadBitmap(nullptr, static_cast<UINT>(kKanaSheetBitmap), kMagenta)) return;
+  if (!sheet.LoadBitmap(nullptr, static_cast<UINT>(kKanaSheetBitmap), static_cast<COLORREF>(-1))) return;
   auto masked = [&sheet](int x, int y) { return sheet.GetPixel(x, y) == kMagenta; };
   int cellX = panel.right - 120;
   int cellY = panel.top + (Height(panel) - kKanaCellSize) / 2;
