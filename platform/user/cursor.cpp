@@ -7,13 +7,16 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <map>
 #include <set>
+#include <string>
 
 namespace user {
 namespace {
 
 struct Cursor {
   int system = -1;                // an SDL_SystemCursor, or -1 for a picture
+  bool shared = false;            // loaded from a resource: one object for every LoadCursor, never destroyed
   int width = 0, height = 0, hotX = 0, hotY = 0;
   std::vector<uint32_t> argb;     // top-down 0xAARRGGBB
   SDL_Cursor* sdl = nullptr;
@@ -254,15 +257,27 @@ using namespace user;
 
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
   if (!instance) return reinterpret_cast<HCURSOR>(SystemCursor(name));
+  if (!name) return nullptr;
+  // As in Windows, a cursor resource is loaded once and its handle shared by every later load.
+  static auto* loaded = new std::map<std::string, HCURSOR>;
+  std::string key = IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name)) : std::string(name);
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    auto found = loaded->find(key);
+    if (found != loaded->end()) return found->second;
+  }
   IconImage image;
   if (!LoadIconResource(name, RT_CURSOR, 32, image)) return nullptr;
   auto* c = new Cursor;
+  c->shared = true;
   c->width = image.width;
   c->height = image.height;
   c->hotX = image.hotX;
   c->hotY = image.hotY;
   c->argb = std::move(image.argb);
-  return reinterpret_cast<HCURSOR>(Register(c));
+  HCURSOR cursor = reinterpret_cast<HCURSOR>(Register(c));
+  std::lock_guard<std::mutex> hold(g_lock);
+  return loaded->emplace(key, cursor).first->second;
 }
 
 HCURSOR CreateCursor(HINSTANCE instance, int hotX, int hotY, int width, int height, const void* andPlane,
@@ -292,7 +307,7 @@ HCURSOR CreateCursor(HINSTANCE instance, int hotX, int hotY, int width, int heig
 
 BOOL DestroyCursor(HCURSOR cursor) {
   Cursor* c = FindCursor(cursor);
-  if (!c || c->system >= 0 || c == g_current) return FALSE;
+  if (!c || c->system >= 0 || c->shared || c == g_current) return FALSE;
   {
     std::lock_guard<std::mutex> hold(g_lock);
     g_cursors.erase(c);
