@@ -492,24 +492,43 @@ TEST(WholeMatch, EighteenReadingsWithFaultsEndInAResultAndTheReactionRecord) {
   }
 }
 
+// The player takes the first card and quits during the second reading. No reaction record existed,
+// so the take creates none; the quit files no result.
 TEST(WholeMatch, QuittingDuringAReadingLeavesNoResultAndNoReactionRecord) {
   RegistryHome home;
   TempFolder folder;
   {
     MatchRun run(folder.Name("Score.dat"));
     CMatchScene& match = run.m_host->m_match;
+    int firstCard = 0;
+    bool second = false;
     DWORD start = GetTickCount();
-    while (match.m_currentCard.load() == 0 && GetTickCount() - start < 60000) {
-      if (!run.ClickShownMarker()) run.ChooseLevelOne();
-      Sleep(200);
+    while (!second && GetTickCount() - start < 90000) {
+      int card = match.m_currentCard.load();
+      if (firstCard == 0) firstCard = card;
+      second = card != 0 && card != firstCard;
+      if (second) break;
+      if (run.ClickShownMarker() || run.ChooseLevelOne()) {
+        Sleep(200);
+        continue;
+      }
+      if (card != 0 && run.m_engine.m_bWaitingForInput.load()) {
+        Sleep(150);
+        int index = run.Area(card, 0x200);
+        if (index >= 0) run.ClickIndex(index);
+        Sleep(300);
+        continue;
+      }
+      Sleep(20);
     }
-    ASSERT_NE(match.m_currentCard.load(), 0) << "no reading began";
+    ASSERT_TRUE(second) << "the second reading did not begin";
     run.m_engine.OnLButtonDown(0, 880, 588);   // おしまい
     start = GetTickCount();
     while (!run.m_host->m_done.load() && GetTickCount() - start < 10000) Sleep(20);
     ASSERT_TRUE(run.m_host->m_done.load()) << "the quit did not end the match";
     EXPECT_EQ(match.m_quit.load(), 1);
-    EXPECT_EQ(match.m_readCount, 0);
+    EXPECT_EQ(match.m_readCount, 1);
+    EXPECT_EQ(match.m_table.m_taken[0] + match.m_table.m_taken[1], 1);
     EXPECT_EQ(match.m_table.m_threadState.load(), 0) << "the reader was stopped";
   }
   EXPECT_FALSE(std::filesystem::exists(folder.Path("Score.dat")));
