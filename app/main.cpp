@@ -1,15 +1,7 @@
-// The program's entry point. The game window comes with the application shell; until then the
-// program reports its version and that it has no window yet.
-#include "util/files.h"
+// The program's entry point: the one application object, run by the window layer. Started where
+// there is no display, the program says so on standard error and ends with exit code 1.
+#include "app/karuta_app.h"
 
-#include <cstdio>
+CKarutaApp theApp;
 
-int main() {
-  FileVersion version{};
-  CString module;
-  if (ModulePath(CString(), module) && FileVersionNumbers(module, version)) {
-    std::printf("hotarubi %d.%d.%d.%d\n", version.major, version.minor, version.build, version.revision);
-  }
-  std::fprintf(stderr, "hotarubi: the game window is not built yet\n");
-  return 1;
-}
+int main() { return AfxWinMain(); }
