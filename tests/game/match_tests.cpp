@@ -492,6 +492,55 @@ TEST(WholeMatch, EighteenReadingsWithFaultsEndInAResultAndTheReactionRecord) {
   }
 }
 
+// The board drawn on a headless engine's canvas by the game thread's operations, called here.
+uint64_t CellSum(CEngine& engine, int x, int y) {
+  uint64_t sum = 0;
+  for (int py = y; py < y + 180; ++py) {
+    for (int px = x; px < x + 128; ++px) sum = sum * 31 + engine.m_backBuffer.GetPixel(px, py);
+  }
+  return sum;
+}
+
+TEST(Board, TheDottedMarkShowsOnlyWhileFiveCardsRemainAndRemovingACardClearsItsCell) {
+  CEngine engine;
+  engine.AttachView(nullptr, 980, 600);   // the game flow it makes loads the shared pictures
+  {
+    CMatchScene scene(&engine);
+    LoadDeckPictures(1);
+    scene.LoadBackground(173);
+    scene.RestoreBackground(0, 0, 800, 600);
+    uint64_t empty = CellSum(engine, 137, 217);
+    int list[50] = {};
+    for (int k = 0; k < 18; ++k) list[k] = k + 1;
+    scene.m_table.SetCards(list, 18);
+    scene.m_cardCount = 18;
+    scene.m_table.PlaceCard(8, 137, 217);   // slot 7: column 1, row 1
+    uint64_t card = CellSum(engine, 137, 217);
+    EXPECT_NE(card, empty);
+    EXPECT_GE(engine.FindClickArea(140, 220), 0);
+
+    scene.MarkCard(8, 1);
+    uint64_t marked = CellSum(engine, 137, 217);
+    EXPECT_NE(marked, card) << "the dots over the card";
+    scene.MarkCard(8, 0);
+    EXPECT_EQ(CellSum(engine, 137, 217), card) << "the card's own picture again";
+
+    scene.m_table.m_taken[0] = 8;
+    scene.m_table.m_taken[1] = 6;   // four cards left
+    scene.MarkCard(8, 1);
+    EXPECT_EQ(CellSum(engine, 137, 217), card) << "no mark with fewer than five cards left";
+    scene.MarkCard(0, 0);
+    scene.MarkCard(30, 0);   // not on the table: nothing happens
+
+    scene.RemoveCard(8);
+    EXPECT_EQ(CellSum(engine, 137, 217), empty) << "the tatami shows again";
+    EXPECT_EQ(engine.FindClickArea(140, 220), -1);
+    EXPECT_EQ(scene.m_table.m_cards[7], 0);
+  }
+  engine.Stop();
+  DestroyCursor(engine.m_hHandCursor);
+}
+
 // The player takes the first card and quits during the second reading. No reaction record existed,
 // so the take creates none; the quit files no result.
 TEST(WholeMatch, QuittingDuringAReadingLeavesNoResultAndNoReactionRecord) {
