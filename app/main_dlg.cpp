@@ -18,6 +18,11 @@ BOOL CMainDlg::OnInitDialog() {
   // The start-up picture stays up while the engine loads and for two seconds more.
   CSplashDlg* splash = new CSplashDlg;
   splash->Create();
+  // The picture is painted now rather than when the queue is next read, which is after the pause.
+  // Our windows reach the display when the loop presents them: a look at the queue does that.
+  splash->UpdateWindow();
+  MSG look;
+  ::PeekMessage(&look, splash->m_hWnd, WM_PAINT, WM_PAINT, PM_NOREMOVE);
 
   CString about;
   about.LoadString(101);
