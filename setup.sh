@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev libpango1.0-dev fonts-noto-color-emoji libimagequant-dev espeak-ng libespeak-ng-dev
   xvfb xdotool imagemagick lame sox alsa-utils
+  clang libclang-rt-14-dev
 )
 
 install_missing() {

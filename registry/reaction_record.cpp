@@ -4,6 +4,8 @@
 
 #include "platform/base/registry.h"
 
+#include <cstdint>
+
 namespace {
 
 // Split "HKEY_CURRENT_USER\rest" into the hive and the key below it.
@@ -38,7 +40,7 @@ ReactionRecord::~ReactionRecord() {
 void ReactionRecord::Update(int32_t t) {
   if (m_bInvalid) return;
   m_nAverage = m_nCount == 0 ? t : static_cast<int32_t>((static_cast<int64_t>(t) + 3 * static_cast<int64_t>(m_nAverage)) / 4);
-  m_nCount += 1;
+  if (m_nCount < INT32_MAX) m_nCount += 1;   // a count stored at its largest stays there
 }
 
 void ReactionRecord::Encode(int32_t count, int32_t average, BYTE bytes[kValueBytes]) {

@@ -100,15 +100,21 @@ size_t ParseQuoted(const std::string& line, size_t start, std::string& out) {
   return std::string::npos;
 }
 
+// 0-15, or -1 for anything but a hexadecimal digit (strtol would also take spaces and signs).
+int HexDigit(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return -1;
+}
+
 bool ParseHex(const std::string& text, std::vector<BYTE>& out) {
   size_t i = 0;
   while (i < text.size()) {
     if (i + 2 > text.size()) return false;
-    char digits[3] = {text[i], text[i + 1], 0};
-    char* end = nullptr;
-    long byte = std::strtol(digits, &end, 16);
-    if (end != digits + 2) return false;
-    out.push_back(static_cast<BYTE>(byte));
+    int high = HexDigit(text[i]), low = HexDigit(text[i + 1]);
+    if (high < 0 || low < 0) return false;
+    out.push_back(static_cast<BYTE>(high << 4 | low));
     i += 2;
     if (i < text.size()) {
       if (text[i] != ',') return false;
