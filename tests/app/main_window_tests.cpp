@@ -274,6 +274,65 @@ TEST_F(MainWindow, ASuppressedWelcomeStaysAwayAtStartUpButNotFromTheMenu) {
   EXPECT_EQ(version.Find("ほたるびカルタ Version"), 13);
 }
 
+// Runs one step every 250 ms once the target window shows: a way into its modal loop.
+class Script : public CWnd {
+ public:
+  std::vector<std::function<void()>> steps;
+  CWnd* target = nullptr;
+  size_t next = 0;
+  void Start(CWnd* window) {
+    target = window;
+    CreateEx(0, "HotarubiTest", "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 4, 4), nullptr, 0);
+    SetTimer(1, 250, nullptr);
+  }
+  void OnTimer(UINT_PTR) override {
+    if (!target->m_hWnd || !::IsWindowVisible(target->m_hWnd) || next >= steps.size()) return;
+    steps[next++]();
+  }
+};
+
+TEST(MainWindowModal, OnlyACloseRequestEndsItAndThenInOrder) {
+  TempFolder folder;
+  folder.Write("startup.ini", Bytes("NoWelcome"));
+  RECT screen{0, 0, 1280, 1024};
+  OverrideDisplay(&screen, &screen);
+  g_shellLog.Reset();
+  CMainDlg dlg;
+  dlg.m_strSettingsFolder = folder.Name();
+  Script script;
+  script.Start(&dlg);
+  bool visibleAfterKeys = false, iconic = false;
+  int stopsBeforeClose = -1;
+  script.steps = {
+      [&] {
+        g_shellLog.mainWindow = dlg.m_hWnd;
+        InjectKey(dlg.m_hWnd, VK_ESCAPE);
+        InjectKey(dlg.m_hWnd, VK_RETURN);
+      },
+      [&] {
+        visibleAfterKeys = dlg.IsWindowVisible() != 0;
+        InjectClick(dlg.m_hWnd, 984 - 47, 12);
+      },
+      [&] {
+        iconic = dlg.IsIconic() != 0;
+        stopsBeforeClose = g_shellLog.stops.load();
+        dlg.ShowWindow(SW_RESTORE);
+      },
+      [&] { InjectKey(dlg.m_hWnd, VK_F4, TRUE); },
+  };
+  dlg.DoModal();
+  script.DestroyWindow();
+  OverrideDisplay(nullptr, nullptr);
+  EXPECT_EQ(script.next, script.steps.size()) << "the window stayed until the last step";
+  EXPECT_TRUE(visibleAfterKeys) << "Enter and Escape do not end the main window";
+  EXPECT_TRUE(iconic) << "the minimise button";
+  EXPECT_EQ(stopsBeforeClose, 0) << "the game keeps running while minimised";
+  EXPECT_EQ(g_shellLog.stops.load(), 1) << "Alt+F4 ran the close sequence";
+  EXPECT_EQ(g_shellLog.visibleAtStop.load(), 0);
+  EXPECT_EQ(g_shellLog.running.load(), 0);
+  EXPECT_FALSE(IsSoundDeviceOpen());
+}
+
 // ---- The dialogs on their own ------------------------------------------------------------------
 
 class Dialogs : public ::testing::Test {
