@@ -17,10 +17,12 @@ struct Dib {
   HGDIOBJ old;
   BYTE* bits;
   Dib(int bpp, int w, int h) {
-    std::vector<BYTE> block(sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD), 0);
+    std::vector<BYTE> block(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD), 0);
     auto* info = reinterpret_cast<BITMAPINFO*>(block.data());
     info->bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, (WORD)bpp, BI_RGB, 0, 0, 0, 0, 0};
     if (bpp == 1) info->bmiColors[1] = {255, 255, 255, 0};
+    if (bpp == 8)
+      for (int i = 0; i < 256; ++i) info->bmiColors[i] = {(BYTE)i, (BYTE)(255 - i), (BYTE)(i * 5), 0};
     void* p = nullptr;
     dc = CreateCompatibleDC(nullptr);
     bitmap = CreateDIBSection(dc, info, DIB_RGB_COLORS, &p, nullptr, 0);
@@ -78,6 +80,22 @@ void BM_StretchCardHalftone(benchmark::State& state) {
   for (auto _ : state) StretchBlt(dst.dc, 0, 0, 146, 210, src.dc, 0, 0, 150, 210, SRCCOPY);
 }
 BENCHMARK(BM_StretchCardHalftone);
+
+// The same stretch from a card picture with a colour table.
+void BM_StretchCardHalftone8(benchmark::State& state) {
+  Dib src(8, 150, 210), dst(24, 146, 210);
+  SetStretchBltMode(dst.dc, HALFTONE);
+  for (auto _ : state) StretchBlt(dst.dc, 0, 0, 146, 210, src.dc, 0, 0, 150, 210, SRCCOPY);
+}
+BENCHMARK(BM_StretchCardHalftone8);
+
+// A narrow step of the card's turn: 150 columns into 40.
+void BM_StretchCardTurnStep(benchmark::State& state) {
+  Dib src(24, 150, 210), dst(24, 40, 210);
+  SetStretchBltMode(dst.dc, HALFTONE);
+  for (auto _ : state) StretchBlt(dst.dc, 0, 0, 40, 210, src.dc, 0, 0, 150, 210, SRCCOPY);
+}
+BENCHMARK(BM_StretchCardTurnStep);
 
 // Ten kana of a card line at 30 pixels.
 const UINT kLine[10] = {0x82A2, 0x82EB, 0x82CD, 0x82C9, 0x82D9, 0x82D6, 0x82C6, 0x82BF, 0x82E8, 0x82CA};

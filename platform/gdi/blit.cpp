@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
+
 namespace gdi {
 namespace {
 
@@ -133,6 +137,15 @@ struct Taps {
 
 Taps MakeTaps(int n, int m, bool mirror) {
   Taps t;
+  if (m == n) {
+    // Sizes kept: each pixel is its own source.
+    t.start.resize((size_t)n);
+    t.count.assign((size_t)n, 1);
+    t.index.resize((size_t)n);
+    t.weight.assign((size_t)n, 4096);
+    for (int i = 0; i < n; ++i) t.start[(size_t)i] = i, t.index[(size_t)i] = mirror ? n - 1 - i : i;
+    return t;
+  }
   t.start.reserve((size_t)n);
   t.count.reserve((size_t)n);
   t.index.reserve((size_t)n * 3);
@@ -310,6 +323,162 @@ bool FastBlit(Bitmap& dst, const Bitmap& src, const Piece& pc, int dx, int dy, u
   return false;
 }
 
+// Stretches in which every destination pixel reads at most three neighbouring source pixels (all
+// stretches by less than 2:1, the cards' among them) take their columns from this table: the first
+// source pixel and the weights of it and of the two after it (sum 4096).
+struct Tap3 {
+  int k, w0, w1, w2;
+};
+
+// n destination pixels of a row from a 24-bit source row that can be read 16 bytes past its end.
+void Tap3Row(const BYTE* s, const Tap3* t, BYTE* d, int n) {
+  for (int i = 0; i < n; ++i, ++t, d += 3) {
+    const BYTE* p = s + t->k * 3;
+    for (int c = 0; c < 3; ++c)
+      d[c] = (BYTE)((p[c] * t->w0 + p[c + 3] * t->w1 + p[c + 6] * t->w2 + 2048) >> 12);
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Four destination pixels at a time: their twelve channels as three registers of four 32-bit sums.
+// Each register loads sixteen source bytes from its own start; `pick` spreads, for each of its
+// channels, the bytes of the first two taps into 16-bit pairs that `weight` multiplies and adds in
+// one step, and `pick3` / `weight3` do the same for the third tap where a pixel has one.
+struct alignas(16) Quad {
+  BYTE pick[3][16], pick3[3][16];
+  int16_t weight[3][8], weight3[3][8];
+  int start[3];
+  bool third;
+};
+
+// The quads of taps (a multiple of four); false when some register's taps do not fit in sixteen bytes.
+bool MakeQuads(const std::vector<Tap3>& taps, std::vector<Quad>& quads) {
+  quads.assign(taps.size() / 4, Quad{});
+  for (size_t g = 0; g < quads.size(); ++g) {
+    Quad& q = quads[g];
+    q.third = false;
+    for (int r = 0; r < 3; ++r) {
+      int lo = taps[g * 4 + (size_t)(r * 4) / 3].k;
+      for (int j = 1; j < 4; ++j) lo = std::min(lo, taps[g * 4 + (size_t)(r * 4 + j) / 3].k);
+      q.start[r] = lo * 3;
+      for (int j = 0; j < 4; ++j) {
+        int lane = r * 4 + j;
+        const Tap3& t = taps[g * 4 + (size_t)lane / 3];
+        int off = (t.k - lo) * 3 + lane % 3;
+        if (off + 6 > 15) return false;
+        const BYTE pair[4] = {(BYTE)off, 0x80, (BYTE)(off + 3), 0x80}, single[4] = {(BYTE)(off + 6), 0x80, 0x80, 0x80};
+        std::memcpy(q.pick[r] + 4 * j, pair, 4);
+        std::memcpy(q.pick3[r] + 4 * j, single, 4);
+        q.weight[r][2 * j] = (int16_t)t.w0, q.weight[r][2 * j + 1] = (int16_t)t.w1;
+        q.weight3[r][2 * j] = (int16_t)t.w2, q.weight3[r][2 * j + 1] = 0;
+        q.third |= t.w2 != 0;
+      }
+    }
+  }
+  return true;
+}
+
+// The twelve channel sums of one quad, rounded, in 32-bit lanes.
+__attribute__((target("ssse3"))) inline void QuadSums(const BYTE* s, const Quad* q, __m128i* sum) {
+  const __m128i half = _mm_set1_epi32(2048);
+  for (int r = 0; r < 3; ++r) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + q->start[r]));
+    __m128i a = _mm_madd_epi16(_mm_shuffle_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(q->pick[r]))),
+                               _mm_load_si128(reinterpret_cast<const __m128i*>(q->weight[r])));
+    if (q->third)
+      a = _mm_add_epi32(a, _mm_madd_epi16(_mm_shuffle_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(q->pick3[r]))),
+                                          _mm_load_si128(reinterpret_cast<const __m128i*>(q->weight3[r]))));
+    sum[r] = _mm_srli_epi32(_mm_add_epi32(a, half), 12);
+  }
+}
+
+// n destination pixels from the quads starting at q (the last one may be partly used).
+__attribute__((target("ssse3"))) void QuadRow(const BYTE* s, const Quad* q, BYTE* d, int n) {
+  __m128i a[3], b[3];
+  // Two quads make 24 bytes: sixteen and eight, packed in five steps.
+  for (; n >= 8; n -= 8, q += 2, d += 24) {
+    QuadSums(s, q, a);
+    QuadSums(s, q + 1, b);
+    __m128i rest = _mm_packs_epi32(b[1], b[2]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                     _mm_packus_epi16(_mm_packs_epi32(a[0], a[1]), _mm_packs_epi32(a[2], b[0])));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), _mm_packus_epi16(rest, rest));
+  }
+  for (; n > 0; n -= 4, ++q, d += 12) {
+    QuadSums(s, q, a);
+    alignas(16) BYTE out[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(out),
+                    _mm_packus_epi16(_mm_packs_epi32(a[0], a[1]), _mm_packs_epi32(a[2], a[2])));
+    std::memcpy(d, out, (size_t)std::min(n, 4) * 3);
+  }
+}
+
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
+
+// The card stretch: a 24- or 8-bit source into a 24-bit destination, copied, rows kept. The taps
+// are padded with weightless ones to a multiple of four.
+void StretchColumns(Bitmap& dst, const Bitmap& src, const std::vector<Piece>& pieces, int x, int y, int srcX0,
+                    int srcX1, const std::vector<Tap3>& taps, const std::vector<int>& rows) {
+  int n = srcX1 - srcX0;
+  // Source rows are read as 24-bit bytes that can be read 16 bytes past the last pixel: in place
+  // where the bitmap goes on that far and does not share memory with the destination, else from a
+  // copy.
+  std::vector<BYTE> line((size_t)n * 3 + 16, 0);
+  const BYTE* end = src.bits + (size_t)src.height * src.stride;
+  auto address = [](const BYTE* p) { return reinterpret_cast<uintptr_t>(p); };
+  bool apart = address(end) <= address(dst.bits) ||
+               address(dst.bits + (size_t)dst.height * dst.stride) <= address(src.bits);
+  uint32_t palette[256] = {};
+  if (src.bpp == 8)
+    for (size_t i = 0; i < 256 && i < src.colors.size(); ++i) {
+      const RGBQUAD& c = src.colors[i];
+      palette[i] = c.rgbBlue | ((uint32_t)c.rgbGreen << 8) | ((uint32_t)c.rgbRed << 16);
+    }
+#if defined(__x86_64__) || defined(__i386__)
+  std::vector<Quad> quads;
+  bool useQuads = HasSsse3() && MakeQuads(taps, quads);
+#endif
+  for (const Piece& pc : pieces)
+    for (int yy = pc.y0; yy < pc.y1; ++yy) {
+      const BYTE* row = src.Row(rows[(size_t)(yy - y)]);
+      const BYTE* s = line.data();
+      if (src.bpp == 24) {
+        row += srcX0 * 3;
+        if (apart && end - row >= (ptrdiff_t)n * 3 + 16)
+          s = row;
+        else
+          std::memcpy(line.data(), row, (size_t)n * 3);
+      } else {
+        // Two pixels to a store; each store's spare bytes are overwritten by the next.
+        row += srcX0;
+        BYTE* l = line.data();
+        int i = 0;
+        for (; i + 4 <= n; i += 4, l += 12) {
+          uint64_t a = palette[row[i]] | (uint64_t)palette[row[i + 1]] << 24;
+          uint64_t b = palette[row[i + 2]] | (uint64_t)palette[row[i + 3]] << 24;
+          std::memcpy(l, &a, 8);
+          std::memcpy(l + 6, &b, 8);
+        }
+        for (; i < n; ++i, l += 3) std::memcpy(l, &palette[row[i]], 4);
+      }
+      BYTE* d = dst.Row(yy) + pc.x0 * 3;
+      int i = pc.x0 - x, e = pc.x1 - x;
+#if defined(__x86_64__) || defined(__i386__)
+      if (useQuads) {
+        int head = std::min(e, (i + 3) & ~3);
+        Tap3Row(s, taps.data() + i, d, head - i);
+        QuadRow(s, quads.data() + head / 4, d + (head - i) * 3, e - head);
+        continue;
+      }
+#endif
+      Tap3Row(s, taps.data() + i, d, e - i);
+    }
+}
+
 }  // namespace
 
 void PatternRow(const Brush* brush, POINT org, Pixel bk, int y, int x, int n, Pixel* out) {
@@ -420,6 +589,25 @@ void Blit(Canvas& dest, int x, int y, int w, int h, Bitmap* src, int sx, int sy,
   for (int& i : ty.index) i = std::clamp(sy + i, 0, src->height - 1);
   bool vertical = false;
   for (size_t i = 0; i < ty.count.size(); ++i) vertical |= ty.count[i] != 1;
+  int maxTapsX = 1;
+  for (int c : tx.count) maxTapsX = std::max(maxTapsX, c);
+  // The cards' case: 24 or 8 bits to 24 bits, copied, rows kept: bytes straight from the source
+  // row to the destination row.
+  if (!vertical && idx == 0xCC && dst.bpp == 24 && maxTapsX <= 3 && (src->bpp == 24 || src->bpp == 8)) {
+    const int *st = tx.start.data(), *ct = tx.count.data(), *ix = tx.index.data(), *wt = tx.weight.data();
+    std::vector<Tap3> taps((size_t)(w + 3) / 4 * 4, Tap3{ix[st[w - 1]], 0, 0, 0});
+    for (int i = 0; i < w; ++i) {
+      Tap3& t = taps[(size_t)i];
+      t.k = ix[st[i]];
+      int ws[3] = {0, 0, 0};
+      for (int q = 0; q < ct[i]; ++q) ws[ix[st[i] + q] - t.k] += wt[st[i] + q];
+      t.w0 = ws[0], t.w1 = ws[1], t.w2 = ws[2];
+    }
+    std::vector<int> rows((size_t)h);
+    for (int i = 0; i < h; ++i) rows[(size_t)i] = ty.index[(size_t)ty.start[(size_t)i]];
+    StretchColumns(dst, *src, pieces, x, y, srcX0, srcX1, taps, rows);
+    return;
+  }
   const uint64_t kMask = 0x1FFFFF;
   auto spread = [](Pixel p) -> uint64_t {
     return (uint64_t)(p & 0xFF) | ((uint64_t)((p >> 8) & 0xFF) << 21) | ((uint64_t)((p >> 16) & 0xFF) << 42);
@@ -433,8 +621,6 @@ void Blit(Canvas& dest, int x, int y, int w, int h, Bitmap* src, int sx, int sy,
   std::vector<int> ringRow((size_t)slots, -1);
   int nextSlot = 0;
   // Taps of at most two source pixels (every stretch by less than 2:1) run without the inner loop.
-  int maxTapsX = 1;
-  for (int c : tx.count) maxTapsX = std::max(maxTapsX, c);
   std::vector<int> i0((size_t)w), i1((size_t)w);
   std::vector<uint64_t> w0((size_t)w), w1((size_t)w);
   if (maxTapsX <= 2)
@@ -446,47 +632,8 @@ void Blit(Canvas& dest, int x, int y, int w, int h, Bitmap* src, int sx, int sy,
       i1[(size_t)i] = two ? tx.index[(size_t)st + 1] : i0[(size_t)i];
       w1[(size_t)i] = two ? (uint64_t)tx.weight[(size_t)st + 1] : 0;
     }
-  // The cards' case: 24 bits to 24 bits, copied, rows kept: bytes straight from the source row to
-  // the destination row.
   if (!vertical && idx == 0xCC && src->bpp == 24 && dst.bpp == 24) {
     const int *st = tx.start.data(), *ct = tx.count.data(), *ix = tx.index.data(), *wt = tx.weight.data();
-    if (maxTapsX <= 3) {
-      // Three taps a pixel, unused ones weighing nothing: one straight loop.
-      // Taps of one pixel are neighbours: the first one's place and three weights.
-      struct Tap3 {
-        uint64_t w0, w1, w2;
-        int k;
-      };
-      std::vector<Tap3> taps((size_t)w);
-      for (int i = 0; i < w; ++i) {
-        Tap3& t = taps[(size_t)i];
-        t.k = ix[st[i]];
-        uint64_t ws[3] = {0, 0, 0};
-        for (int q = 0; q < ct[i]; ++q) ws[ix[st[i] + q] - t.k] += (uint64_t)wt[st[i] + q];
-        t.w0 = ws[0], t.w1 = ws[1], t.w2 = ws[2];
-      }
-      // Each source pixel's channels spread 21 bits apart in one word: a tap is one multiply. Two
-      // spare zero pixels at the end let the last taps read past the row.
-      std::vector<uint64_t> spreadRow((size_t)(srcX1 - srcX0) + 2, 0);
-      for (const Piece& pc : pieces) {
-        for (int yy = pc.y0; yy < pc.y1; ++yy) {
-          const BYTE* sr = src->Row(ty.index[(size_t)ty.start[(size_t)(yy - y)]]) + srcX0 * 3;
-          uint64_t* sp = spreadRow.data();
-          for (int i = 0, n = srcX1 - srcX0; i < n; ++i, sr += 3)
-            sp[i] = (uint64_t)sr[0] | ((uint64_t)sr[1] << 21) | ((uint64_t)sr[2] << 42);
-          BYTE* d = dst.Row(yy) + pc.x0 * 3;
-          const Tap3* t = taps.data() + (pc.x0 - x);
-          for (int i = pc.x0, end = pc.x1; i < end; ++i, d += 3, ++t) {
-            const uint64_t* p = sp + t->k;
-            uint64_t a = p[0] * t->w0 + p[1] * t->w1 + p[2] * t->w2;
-            d[0] = (BYTE)(((a & 0x1FFFFF) + 2048) >> 12);
-            d[1] = (BYTE)((((a >> 21) & 0x1FFFFF) + 2048) >> 12);
-            d[2] = (BYTE)((((a >> 42) & 0x1FFFFF) + 2048) >> 12);
-          }
-        }
-      }
-      return;
-    }
     for (const Piece& pc : pieces) {
       for (int yy = pc.y0; yy < pc.y1; ++yy) {
         const BYTE* sr = src->Row(ty.index[(size_t)ty.start[(size_t)(yy - y)]]) + srcX0 * 3;
