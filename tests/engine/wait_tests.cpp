@@ -169,6 +169,7 @@ TEST(WaitForInput, ClicksCountOnlyDuringTheWaitAndByMask) {
       };
       EXPECT_EQ(f.engine.WaitForInput(c.mask, 300), c.expected) << c.name;
       t_onSlice = nullptr;
+      t_slices = nullptr;
     }
 
     WaitFixture f;
