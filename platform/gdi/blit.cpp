@@ -327,7 +327,7 @@ bool FastBlit(Bitmap& dst, const Bitmap& src, const Piece& pc, int dx, int dy, u
 // stretches by less than 2:1, the cards' among them) take their columns from this table: the first
 // source pixel and the weights of it and of the two after it (sum 4096).
 struct Tap3 {
-  int k, w0, w1, w2;
+  int k, w[3];
 };
 
 // n destination pixels of a row from a 24-bit source row that can be read 16 bytes past its end.
@@ -335,7 +335,7 @@ void Tap3Row(const BYTE* s, const Tap3* t, BYTE* d, int n) {
   for (int i = 0; i < n; ++i, ++t, d += 3) {
     const BYTE* p = s + t->k * 3;
     for (int c = 0; c < 3; ++c)
-      d[c] = (BYTE)((p[c] * t->w0 + p[c + 3] * t->w1 + p[c + 6] * t->w2 + 2048) >> 12);
+      d[c] = (BYTE)((p[c] * t->w[0] + p[c + 3] * t->w[1] + p[c + 6] * t->w[2] + 2048) >> 12);
   }
 }
 
@@ -369,9 +369,9 @@ bool MakeQuads(const std::vector<Tap3>& taps, std::vector<Quad>& quads) {
         const BYTE pair[4] = {(BYTE)off, 0x80, (BYTE)(off + 3), 0x80}, single[4] = {(BYTE)(off + 6), 0x80, 0x80, 0x80};
         std::memcpy(q.pick[r] + 4 * j, pair, 4);
         std::memcpy(q.pick3[r] + 4 * j, single, 4);
-        q.weight[r][2 * j] = (int16_t)t.w0, q.weight[r][2 * j + 1] = (int16_t)t.w1;
-        q.weight3[r][2 * j] = (int16_t)t.w2, q.weight3[r][2 * j + 1] = 0;
-        q.third |= t.w2 != 0;
+        q.weight[r][2 * j] = (int16_t)t.w[0], q.weight[r][2 * j + 1] = (int16_t)t.w[1];
+        q.weight3[r][2 * j] = (int16_t)t.w[2], q.weight3[r][2 * j + 1] = 0;
+        q.third |= t.w[2] != 0;
       }
     }
   }
@@ -414,7 +414,7 @@ __attribute__((target("ssse3"))) void QuadRow(const BYTE* s, const Quad* q, BYTE
 }
 
 bool HasSsse3() {
-  static const bool has = __builtin_cpu_supports("ssse3");
+  static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
   return has;
 }
 #endif
@@ -582,8 +582,7 @@ void Blit(Canvas& dest, int x, int y, int w, int h, Bitmap* src, int sx, int sy,
     return;
   }
 
-  // HALFTONE: separable area averaging (shrinking) or bilinear taps (growing). The three channels
-  // of a pixel travel together in one 64-bit word, 21 bits apart, so a tap is one multiply.
+  // HALFTONE: separable area averaging (shrinking) or bilinear taps (growing).
   Taps tx = MakeTaps(w, sw, mirrorX), ty = MakeTaps(h, sh, mirrorY);
   for (int& i : tx.index) i = std::clamp(sx + i, srcX0, srcX1 - 1) - srcX0;
   for (int& i : ty.index) i = std::clamp(sy + i, 0, src->height - 1);
@@ -591,23 +590,23 @@ void Blit(Canvas& dest, int x, int y, int w, int h, Bitmap* src, int sx, int sy,
   for (size_t i = 0; i < ty.count.size(); ++i) vertical |= ty.count[i] != 1;
   int maxTapsX = 1;
   for (int c : tx.count) maxTapsX = std::max(maxTapsX, c);
-  // The cards' case: 24 or 8 bits to 24 bits, copied, rows kept: bytes straight from the source
-  // row to the destination row.
+  // The cards' case: 24 or 8 bits to 24 bits, copied, rows kept, at most three taps a pixel: bytes
+  // straight from the source row to the destination row.
   if (!vertical && idx == 0xCC && dst.bpp == 24 && maxTapsX <= 3 && (src->bpp == 24 || src->bpp == 8)) {
     const int *st = tx.start.data(), *ct = tx.count.data(), *ix = tx.index.data(), *wt = tx.weight.data();
-    std::vector<Tap3> taps((size_t)(w + 3) / 4 * 4, Tap3{ix[st[w - 1]], 0, 0, 0});
+    std::vector<Tap3> taps((size_t)(w + 3) / 4 * 4, Tap3{ix[st[w - 1]], {0, 0, 0}});
     for (int i = 0; i < w; ++i) {
       Tap3& t = taps[(size_t)i];
       t.k = ix[st[i]];
-      int ws[3] = {0, 0, 0};
-      for (int q = 0; q < ct[i]; ++q) ws[ix[st[i] + q] - t.k] += wt[st[i] + q];
-      t.w0 = ws[0], t.w1 = ws[1], t.w2 = ws[2];
+      for (int q = 0; q < ct[i]; ++q) t.w[ix[st[i] + q] - t.k] += wt[st[i] + q];
     }
     std::vector<int> rows((size_t)h);
     for (int i = 0; i < h; ++i) rows[(size_t)i] = ty.index[(size_t)ty.start[(size_t)i]];
     StretchColumns(dst, *src, pieces, x, y, srcX0, srcX1, taps, rows);
     return;
   }
+  // Everywhere else the three channels of a pixel travel together in one 64-bit word, 21 bits
+  // apart, so a tap is one multiply.
   const uint64_t kMask = 0x1FFFFF;
   auto spread = [](Pixel p) -> uint64_t {
     return (uint64_t)(p & 0xFF) | ((uint64_t)((p >> 8) & 0xFF) << 21) | ((uint64_t)((p >> 16) & 0xFF) << 42);
