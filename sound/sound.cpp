@@ -132,7 +132,8 @@ bool CSoundSlot::DecodeMp3File(const CString& path) {
     const BYTE* input = file.data() + start;
     size_t inputLength = length - start;
     for (int idle = 0; idle < kDrainCalls;) {
-      if (capacity - total < kHipFrameSamples) {
+      // Room for one whole frame before every call, however small the file was.
+      while (capacity - total < kHipFrameSamples) {
         std::unique_ptr<short[]> grown(new short[capacity * 2]);
         std::memcpy(grown.get(), left.get(), total * sizeof(short));
         left = std::move(grown);
