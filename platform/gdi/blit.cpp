@@ -284,8 +284,18 @@ void Bytes(Bitmap& dst, const Bitmap& src, const Piece& pc, int dx, int dy, int 
     CombineBytes(op, dst.Row(y) + pc.x0 * bytesPerPixel, src.Row(y + dy) + (pc.x0 + dx) * bytesPerPixel, n);
 }
 
+// Whether two bitmaps share pixel memory: the same bitmap, or a DIB's own bits handed back in as a source.
+bool SharesMemory(const Bitmap& a, const Bitmap& b) {
+  if (&a == &b) return true;
+  if (!a.bits || !b.bits) return false;
+  const BYTE* aEnd = a.bits + (size_t)a.stride * a.height;
+  const BYTE* bEnd = b.bits + (size_t)b.stride * b.height;
+  return a.bits < bEnd && b.bits < aEnd;
+}
+
 bool FastBlit(Bitmap& dst, const Bitmap& src, const Piece& pc, int dx, int dy, unsigned idx, const BlitColors& colors) {
-  if (&dst == &src) return false;
+  // Overlapping rows go the general way, which copies each row through a buffer.
+  if (SharesMemory(dst, src)) return false;
   if (idx == 0xCC && SameLayout(dst, src)) {
     int bpp = dst.bpp / 8;
     size_t n = (size_t)(pc.x1 - pc.x0) * bpp;
@@ -540,7 +550,7 @@ void Blit(Canvas& dest, int x, int y, int w, int h, Bitmap* src, int sx, int sy,
       int n = pc.x1 - pc.x0;
       s.resize((size_t)n);
       // Copies within one bitmap run against the direction of the move.
-      bool reverse = needSrc && src == &dst && dy < 0;
+      bool reverse = needSrc && SharesMemory(dst, *src) && dy < 0;
       for (int k = 0; k < pc.y1 - pc.y0; ++k) {
         int row = reverse ? pc.y1 - 1 - k : pc.y0 + k;
         if (needSrc) reader.Read(row + dy, pc.x0 + dx, n, s.data());

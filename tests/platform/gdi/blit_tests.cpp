@@ -216,6 +216,44 @@ TEST(Stretch, HalftoneAveragesWhenShrinkingAndInterpolatesWhenGrowing) {
   EXPECT_GE(inBetween, 3) << "growing is smooth, not blocky";
 }
 
+TEST(Stretch, CardShrinksAgreeWithTheGeneralPath) {
+  // The card pictures' shrinks into 24 bits take a fast path; into 32 bits the general one. Both must
+  // give the same pixels, for 24- and 8-bit sources, whole, clipped at an odd place and mirrored.
+  std::vector<RGBQUAD> palette(256);
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (BYTE)(seed >> 16); };
+  for (RGBQUAD& c : palette) c = {next(), next(), next(), 0};
+  Dib true24(24, 150, 210), indexed(8, 150, 210, palette);
+  for (int y = 0; y < 210; ++y) {
+    for (int x = 0; x < 150; ++x) {
+      SetPixelV(true24.dc, x, y, RGB(next(), next(), next()));
+      indexed.bits[(size_t)y * indexed.Stride() + x] = next();
+    }
+  }
+  struct Case {
+    const char* name;
+    int x, w, sx, sw;
+  };
+  const Case cases[] = {{"146 wide", 0, 146, 0, 150}, {"140 wide", 0, 140, 0, 150}, {"96 wide", 0, 96, 0, 150},
+                        {"clipped at 37", 37, 146, 0, 150}, {"mirrored", 145, -146, 0, 150}};
+  for (Dib* source : {&true24, &indexed}) {
+    for (const Case& c : cases) {
+      Dib fast(24, 146, 210), general(32, 146, 210);
+      for (Dib* dest : {&fast, &general}) {
+        SetStretchBltMode(dest->dc, HALFTONE);
+        HRGN clip = CreateRectRgn(c.x == 37 ? 37 : 0, 0, 146, 210);
+        SelectClipRgn(dest->dc, clip);
+        DeleteObject(clip);
+        StretchBlt(dest->dc, c.x == 37 ? 0 : c.x, 0, c.w, 210, source->dc, c.sx, 0, c.sw, 210, SRCCOPY);
+      }
+      int wrong = 0;
+      for (int y = 0; y < 210; ++y)
+        for (int x = 0; x < 146; ++x) wrong += fast.At(x, y) != general.At(x, y);
+      EXPECT_EQ(wrong, 0) << c.name << " from " << source->bpp << " bits";
+    }
+  }
+}
+
 TEST(Stretch, EqualSizesCopyExactlyInEveryMode) {
   Dib src(24, 5, 3), dst(24, 5, 3);
   for (int y = 0; y < 3; ++y)
