@@ -5,3 +5,9 @@
 CKarutaApp theApp;
 
 int main() { return AfxWinMain(); }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The leak check of the address-checking build: the system's D-Bus library, opened by the display
+// layer, keeps a block until the process ends; that is not the game's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif

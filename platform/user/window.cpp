@@ -257,6 +257,10 @@ void EnsureVideo() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // Neither an X display nor a Wayland one, and no driver asked for: there is no display, and SDL's
+  // own probing (which prints its complaints) is not started at all.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (!(asked && *asked) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return;
   g_wakeEvent = SDL_RegisterEvents(1);
   const char* driver = SDL_GetCurrentVideoDriver();
