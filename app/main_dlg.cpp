@@ -200,26 +200,7 @@ void CMainDlg::OnTimer(UINT_PTR id) {
 }
 
 BOOL CMainDlg::PreTranslateMessage(MSG* msg) {
-  switch (msg->message) {
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP:
-    case WM_NCMOUSEMOVE:
-    case WM_NCLBUTTONDOWN:
-    case WM_NCLBUTTONUP:
-    case WM_NCRBUTTONDOWN:
-    case WM_NCRBUTTONUP:
-    case WM_NCMBUTTONDOWN:
-    case WM_NCMBUTTONUP:
-      m_tip.RelayEvent(msg);
-      break;
-    default:
-      break;
-  }
+  if (IsCaptionTipMessage(msg->message)) m_tip.RelayEvent(msg);
   return CDialog::PreTranslateMessage(msg);
 }
 

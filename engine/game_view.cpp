@@ -12,8 +12,8 @@ BOOL CGameView::OnInitDialog() {
   return TRUE;
 }
 
-BOOL CGameView::PreTranslateMessage(MSG* msg) {
-  switch (msg->message) {
+bool IsCaptionTipMessage(UINT message) {
+  switch (message) {
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
@@ -28,11 +28,14 @@ BOOL CGameView::PreTranslateMessage(MSG* msg) {
     case WM_NCRBUTTONUP:
     case WM_NCMBUTTONDOWN:
     case WM_NCMBUTTONUP:
-      if (m_pMainDlg) m_pMainDlg->RelayToCaptionTip(msg);
-      break;
+      return true;
     default:
-      break;
+      return false;
   }
+}
+
+BOOL CGameView::PreTranslateMessage(MSG* msg) {
+  if (IsCaptionTipMessage(msg->message) && m_pMainDlg) m_pMainDlg->RelayToCaptionTip(msg);
   // Keys reach the scene before the dialog's own keyboard handling sees them.
   if (msg->message == WM_KEYDOWN && m_pEngine) {
     m_pEngine->OnKeyDown(static_cast<int>(msg->wParam), static_cast<int>(LOWORD(msg->lParam)),

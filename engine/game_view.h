@@ -15,6 +15,10 @@ class CGameViewOwner {
   virtual void RelayToCaptionTip(MSG* msg) = 0;
 };
 
+// The mouse messages the caption tooltip sees: moves and left, right and middle button presses and
+// releases, in the client and the non-client area (not the double-clicks).
+bool IsCaptionTipMessage(UINT message);
+
 class CGameView : public CDialog {
  public:
   enum { IDD = 264 };
