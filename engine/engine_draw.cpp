@@ -150,24 +150,31 @@ int CEngine::DiscardRegions() {
   return depth;
 }
 
+// Writes with `write` into the canvas inside one bracket, and (view) the same way on the view with its
+// font put back afterwards: transparent background, text mapping, the colour.
+template <typename Write>
+void WriteText(CSurface& canvas, CWnd* view, CFont* font, COLORREF colour, Write write) {
+  canvas.BeginDraw();
+  canvas.SelectFont(font);
+  canvas.SetBkMode(TRANSPARENT);
+  canvas.SetMapMode(MM_TEXT);
+  canvas.SetTextColor(colour);
+  write(canvas);
+  canvas.EndDraw();
+  if (!view) return;
+  CClientDC dc(view);
+  CFont* previous = dc.SelectObject(font);
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetMapMode(MM_TEXT);
+  dc.SetTextColor(colour);
+  write(dc);
+  dc.SelectObject(previous);
+}
+
 void CEngine::Text(int x, int y, LPCSTR text, int colour, CFont* font) {
   CString line = TextOf(text);
   COLORREF colourRef = (colour >= 0 && colour < kColours) ? m_colours[colour] : m_colours[0];
-  m_backBuffer.BeginDraw();
-  m_backBuffer.SelectFont(font);
-  m_backBuffer.SetBkMode(TRANSPARENT);
-  m_backBuffer.SetMapMode(MM_TEXT);
-  m_backBuffer.SetTextColor(colourRef);
-  m_backBuffer.TextOut(x, y, line);
-  m_backBuffer.EndDraw();
-  if (!m_pView) return;
-  CClientDC view(m_pView);
-  CFont* previous = view.SelectObject(font);
-  view.SetBkMode(TRANSPARENT);
-  view.SetMapMode(MM_TEXT);
-  view.SetTextColor(colourRef);
-  view.TextOut(x, y, line);
-  view.SelectObject(previous);
+  WriteText(m_backBuffer, m_pView, font, colourRef, [&](auto& target) { target.TextOut(x, y, line); });
 }
 
 void CEngine::PutText(int x, int y, LPCSTR text, int colour) { Text(x, y, text, colour, &m_fontLarge); }
@@ -176,39 +183,19 @@ void CEngine::PutSmallText(int x, int y, LPCSTR text, int colour) { Text(x, y, t
 
 void CEngine::DrawTextBox(LPRECT rect, LPCSTR text, COLORREF colour, CFont* font) {
   if (!rect) return;
-  auto draw = [&](auto& target, UINT format) {
+  WriteText(m_backBuffer, m_pView, font, colour, [&](auto& target) {
     RECT box = *rect;
-    target.DrawText(CString(text ? text : ""), &box, format);
-  };
-  const UINT format = DT_WORDBREAK | DT_NOPREFIX;
-  m_backBuffer.BeginDraw();
-  m_backBuffer.SelectFont(font);
-  m_backBuffer.SetBkMode(TRANSPARENT);
-  m_backBuffer.SetMapMode(MM_TEXT);
-  m_backBuffer.SetTextColor(colour);
-  draw(m_backBuffer, format);
-  m_backBuffer.EndDraw();
-  if (!m_pView) return;
-  CClientDC view(m_pView);
-  CFont* previous = view.SelectObject(font);
-  view.SetBkMode(TRANSPARENT);
-  view.SetMapMode(MM_TEXT);
-  view.SetTextColor(colour);
-  draw(view, format);
-  view.SelectObject(previous);
+    target.DrawText(CString(text ? text : ""), &box, DT_WORDBREAK | DT_NOPREFIX);
+  });
 }
 
 void CEngine::DrawCenteredText(LPRECT rect, LPCSTR text, COLORREF colour, CFont* font) {
   if (!rect) return;
-  const UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
-  m_backBuffer.BeginDraw();
-  m_backBuffer.SelectFont(font);
-  m_backBuffer.SetBkMode(TRANSPARENT);
-  m_backBuffer.SetMapMode(MM_TEXT);
-  m_backBuffer.SetTextColor(colour);
-  RECT box = *rect;
-  m_backBuffer.DrawText(CString(text ? text : ""), &box, format);
-  m_backBuffer.EndDraw();
+  // Written into the canvas only, then the rectangle is put on the view.
+  WriteText(m_backBuffer, nullptr, font, colour, [&](auto& target) {
+    RECT box = *rect;
+    target.DrawText(CString(text ? text : ""), &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  });
   PutOnView(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
 }
 
