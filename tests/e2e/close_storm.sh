@@ -6,7 +6,7 @@
 #
 #   close_storm.sh GAME COUNT [BITMAPS]
 #
-# The closes run in up to E2E_LANES lanes at once (default: one per four processors, at most four),
+# The closes run in up to E2E_LANES lanes at once (default: one per two processors, at most four),
 # each with its own X screen and program folder. Exits 77 when Xvfb or xdotool is not installed.
 set -uo pipefail
 
@@ -22,7 +22,7 @@ E2E_FAILURES="$(dirname "$GAME")/e2e-failures"
 [ -f "$E2E_BITMAPS/133.bmp" ] || { echo "FAIL: no generated bitmaps in $E2E_BITMAPS" >&2; exit 1; }
 e2e_need_tools
 
-lanes=${E2E_LANES:-$(( $(nproc) / 4 ))}
+lanes=${E2E_LANES:-$(( $(nproc) / 2 ))}
 [ "$lanes" -ge 1 ] || lanes=1
 [ "$lanes" -le 4 ] || lanes=4
 [ "$lanes" -le "$COUNT" ] || lanes=$COUNT
@@ -36,6 +36,7 @@ cleanup() {
   rm -rf "$ROOT"
 }
 trap cleanup EXIT
+trap 'exit 1' TERM INT
 
 # The delay of close I in milliseconds, 200 to 20000, from the C library generator seeded with 7.
 delay_of() {
@@ -64,6 +65,7 @@ run_lane() {
   : >"$results"
   e2e_start_display "$E2E_WORK" || { echo "FAIL lane $lane: no X screen" >>"$results"; return; }
   trap 'kill "$E2E_GAME_PID" 2>/dev/null; e2e_stop_display' EXIT
+  trap 'exit 1' TERM INT
   e2e_fresh_folder "$GAME" "$dir"
   printf 'NoWelcome' >"$dir/startup.ini"
   for ((i = lane; i < COUNT; i += lanes)); do

@@ -87,43 +87,37 @@ is_history_panel() {
     e2e_canvas_has 280 200 420 30 0 0 192 40
 }
 
-# Lets a level-5 match run to its end without a move by the player and counts the readings seen.
-play_match_to_result() {
-  local readings=0 was=0 deadline=$(( $(e2e_now_ms) + 600000 ))
+# Follows a match, counting its readings, until reading TARGET has begun (TARGET 0: no such end)
+# or END succeeds on a screenshot; sets MATCH_READINGS. A reading counts once it has been seen on
+# two screenshots in a row, and ends after two without it, so that no single frame of an
+# animation can split or invent one.
+follow_match() {
+  local target=$1 end=$2 readings=0 seen=0 unseen=0 deadline=$(( $(e2e_now_ms) + 600000 ))
   while :; do
     e2e_running || fail "the game ended during the match"
     e2e_shot
     e2e_find_window || fail "the window went away during the match"
-    if is_lost_result; then break; fi
+    if [ -n "$end" ] && $end; then break; fi
     if e2e_is_reading; then
-      [ $was -eq 0 ] && readings=$((readings + 1))
-      was=1
+      seen=$((seen + 1))
+      unseen=0
+      [ $seen -eq 2 ] && readings=$((readings + 1))
+      [ "$target" -gt 0 ] && [ $readings -ge "$target" ] && break
     else
-      was=0
+      unseen=$((unseen + 1))
+      [ $unseen -ge 2 ] && seen=0
     fi
-    [ "$(e2e_now_ms)" -lt "$deadline" ] || { e2e_keep_shot match-end; fail "no result screen within 600 s"; }
+    [ "$(e2e_now_ms)" -lt "$deadline" ] || { e2e_keep_shot match; fail "the match did not get on within 600 s"; }
     sleep 0.2
   done
   MATCH_READINGS=$readings
 }
 
+# Lets a level-5 match run to its end without a move by the player.
+play_match_to_result() { follow_match 0 is_lost_result; }
+
 # Waits for reading number N to start (counting from when this is called).
-wait_for_reading() {
-  local n=$1 readings=0 was=0 deadline=$(( $(e2e_now_ms) + 180000 ))
-  while :; do
-    e2e_running || fail "the game ended before reading $n"
-    e2e_shot
-    if e2e_is_reading; then
-      [ $was -eq 0 ] && readings=$((readings + 1))
-      was=1
-      [ $readings -ge "$n" ] && return 0
-    else
-      was=0
-    fi
-    [ "$(e2e_now_ms)" -lt "$deadline" ] || { e2e_keep_shot "reading-$n"; fail "reading $n did not come"; }
-    sleep 0.2
-  done
-}
+wait_for_reading() { follow_match "$1" ""; }
 
 # The close button of the caption strip (window position (R.right - 13, 13)).
 click_close() { e2e_click_window 971 13; }
@@ -155,8 +149,8 @@ e2e_wait_for 15 welcome-dialog welcome_shown || fail "the welcome dialog did not
 welcome_delay=$(( $(e2e_now_ms) - title_at ))
 [ $welcome_delay -le 5000 ] || fail "the welcome dialog came $welcome_delay ms after the title"
 read -r dx dy dw dh < <(e2e_window_of 'ようこそほたるびカルタ')
-[ "$(e2e_screen_count "$dx" "$dy" "$dw" "$dh" 255 255 224)" -ge 50000 ] ||
-  { e2e_keep_shot welcome-text; fail "the welcome dialog shows no text panel"; }
+welcome_panel() { [ "$(e2e_screen_count "$dx" "$dy" "$dw" "$dh" 255 255 224)" -ge 50000 ]; }
+e2e_wait_for 10 welcome-text welcome_panel || fail "the welcome dialog shows no text panel"
 ok "welcome dialog ${welcome_delay} ms after the title, with its light yellow text panel"
 
 # 2. Tick "今後このメッセージを表示しない。", close the dialog with 閉じる.
@@ -187,9 +181,8 @@ e2e_wait_for 10 system-menu system_menu_shown || fail "the system menu did not o
 xdotool key a
 e2e_wait_for 10 about-dialog about_shown || fail "the menu's version item did not open the about dialog"
 read -r ax ay aw ah < <(e2e_window_of 'ほたるびカルタのﾊﾞｰｼﾞｮﾝ情報')
-e2e_shot
-[ "$(e2e_screen_count "$ax" "$ay" "$aw" "$ah" 0 0 255)" -ge 40 ] ||
-  { e2e_keep_shot about-link; fail "the about dialog shows no blue link"; }
+about_link() { [ "$(e2e_screen_count "$ax" "$ay" "$aw" "$ah" 0 0 255)" -ge 40 ]; }
+e2e_wait_for 10 about-link about_link || fail "the about dialog shows no blue link"
 xdotool mousemove $((ax + aw - 39)) $((ay + 43)) click 1
 e2e_wait_for 10 about-closed about_gone || fail "OK did not close the about dialog"
 ok "about dialog (${aw}x$ah, blue link) opened from the system menu and closed with OK"
