@@ -4,6 +4,7 @@
 
 #include "platform/base/registry.h"
 
+#include "tests/support/reaction_value.h"
 #include "tests/support/registry_home.h"
 
 #include <gtest/gtest.h>
@@ -11,25 +12,6 @@
 #include <climits>
 
 namespace {
-
-constexpr LPCSTR kKey = "Software\\AOBA-SOFT\\Network";
-
-void Store(const BYTE* bytes, DWORD size) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueEx(key, "Hotarubi", 0, REG_BINARY, bytes, size), ERROR_SUCCESS);
-  RegCloseKey(key);
-}
-
-std::vector<BYTE> Stored() {
-  HKEY key = nullptr;
-  if (RegOpenKeyEx(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
-  BYTE data[64];
-  DWORD size = sizeof data;
-  LSTATUS status = RegQueryValueEx(key, "Hotarubi", nullptr, nullptr, data, &size);
-  RegCloseKey(key);
-  return status == ERROR_SUCCESS ? std::vector<BYTE>(data, data + size) : std::vector<BYTE>();
-}
 
 TEST(ReactionRecordEdges, ExtremeNumbersUpdateWithoutOverflow) {
   struct Case {
@@ -50,7 +32,7 @@ TEST(ReactionRecordEdges, ExtremeNumbersUpdateWithoutOverflow) {
     RegistryHome home;
     BYTE bytes[ReactionRecord::kValueBytes];
     ReactionRecord::Encode(c.count, c.average, bytes);
-    Store(bytes, sizeof bytes);
+    StoreReactionValue(bytes, sizeof bytes);
     {
       ReactionRecord record("Hotarubi");
       ASSERT_FALSE(record.IsInvalid()) << c.name;
@@ -58,7 +40,7 @@ TEST(ReactionRecordEdges, ExtremeNumbersUpdateWithoutOverflow) {
       EXPECT_EQ(record.Count(), c.newCount) << c.name;
       EXPECT_EQ(record.Average(), c.newAverage) << c.name;
     }
-    std::vector<BYTE> after = Stored();
+    std::vector<BYTE> after = StoredReactionValue();
     ASSERT_EQ(after.size(), 9u) << c.name;
     int32_t count = 0, average = 0;
     ASSERT_TRUE(ReactionRecord::Decode(after.data(), count, average)) << c.name;
@@ -75,13 +57,13 @@ TEST(ReactionRecordEdges, EveryWrongLengthIsLeftAlone) {
     RegistryHome home;
     std::vector<BYTE> value(size);
     for (DWORD i = 0; i < size; ++i) value[i] = good[i % ReactionRecord::kValueBytes];
-    Store(value.data(), size);
+    StoreReactionValue(value.data(), size);
     {
       ReactionRecord record("Hotarubi");
       EXPECT_TRUE(record.IsInvalid()) << size << " bytes";
       record.Update(1500);
     }
-    EXPECT_EQ(Stored(), value) << size << " bytes";
+    EXPECT_EQ(StoredReactionValue(), value) << size << " bytes";
   }
 }
 

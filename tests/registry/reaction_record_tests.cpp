@@ -3,30 +3,12 @@
 
 #include "platform/base/registry.h"
 
+#include "tests/support/reaction_value.h"
 #include "tests/support/registry_home.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr LPCSTR kKey = "Software\\AOBA-SOFT\\Network";
-
-void StoreValue(const std::vector<BYTE>& bytes) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueEx(key, "Hotarubi", 0, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size())), ERROR_SUCCESS);
-  RegCloseKey(key);
-}
-
-std::vector<BYTE> StoredValue() {
-  HKEY key = nullptr;
-  if (RegOpenKeyEx(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
-  BYTE data[32];
-  DWORD size = sizeof data;
-  LSTATUS status = RegQueryValueEx(key, "Hotarubi", nullptr, nullptr, data, &size);
-  RegCloseKey(key);
-  return status == ERROR_SUCCESS ? std::vector<BYTE>(data, data + size) : std::vector<BYTE>();
-}
 
 std::vector<BYTE> Encoded(int32_t count, int32_t average) {
   std::vector<BYTE> bytes(ReactionRecord::kValueBytes);
@@ -60,7 +42,7 @@ TEST(ReactionRecord, UpdatesAnIntactRecord) {
   };
   for (const Case& c : cases) {
     RegistryHome home;
-    StoreValue(Encoded(c.count, c.average));
+    StoreReactionValue(Encoded(c.count, c.average));
     {
       ReactionRecord record("Hotarubi");
       EXPECT_FALSE(record.IsInvalid()) << c.name;
@@ -68,7 +50,7 @@ TEST(ReactionRecord, UpdatesAnIntactRecord) {
       EXPECT_EQ(record.Count(), c.newCount) << c.name;
       EXPECT_EQ(record.Average(), c.newAverage) << c.name;
     }
-    EXPECT_EQ(StoredValue(), Encoded(c.newCount, c.newAverage)) << c.name;
+    EXPECT_EQ(StoredReactionValue(), Encoded(c.newCount, c.newAverage)) << c.name;
   }
 }
 
@@ -86,14 +68,14 @@ TEST(ReactionRecord, MissingOrDamagedValuesAreLeftAlone) {
   const Case cases[] = {{"bad check byte", badSum}, {"8 bytes", eight}, {"10 bytes", ten}, {"empty", {}}};
   for (const Case& c : cases) {
     RegistryHome home;
-    StoreValue(c.stored);
+    StoreReactionValue(c.stored);
     {
       ReactionRecord record("Hotarubi");
       EXPECT_TRUE(record.IsInvalid()) << c.name;
       record.Update(1500);
       EXPECT_EQ(record.Count(), 0) << c.name;
     }
-    EXPECT_EQ(StoredValue(), c.stored) << c.name;
+    EXPECT_EQ(StoredReactionValue(), c.stored) << c.name;
   }
 
   RegistryHome home;
@@ -103,7 +85,7 @@ TEST(ReactionRecord, MissingOrDamagedValuesAreLeftAlone) {
     record.Update(1500);
   }
   HKEY key = nullptr;
-  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND) << "nothing is created";
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kReactionKey, 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND) << "nothing is created";
   EXPECT_FALSE(std::filesystem::exists(home.StoreFile()));
 }
 
