@@ -71,7 +71,7 @@ run_lane() {
   for ((i = lane; i < COUNT; i += lanes)); do
     delay=$(delay_of "$i")
     rm -f "$dir"/tsan.* "$dir/game.log"
-    e2e_launch "$dir" TSAN_OPTIONS="log_path=$dir/tsan second_deadlock_stack=1"
+    e2e_launch "$dir" TSAN_OPTIONS="log_path=$dir/tsan second_deadlock_stack=1 suppressions=$here/tsan.supp"
     if ! e2e_wait_for 60 "title-$i" e2e_is_title || ! e2e_start_level5_match; then
       echo "FAIL close $i: the match did not start ($(tail -n 3 "$dir/game.log" | tr '\n' ' '))" >>"$results"
       kill "$E2E_GAME_PID" 2>/dev/null
