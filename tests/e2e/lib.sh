@@ -231,10 +231,12 @@ e2e_is_level5_question() {
     e2e_canvas_has 0 130 800 30 0 0 0 200
 }
 
-# A card is being read: the reading-card window at (810, 201) no longer shows the panel's board.
+# A card is being read: the reading-card window at (810, 201) no longer shows the panel's board,
+# while the rest of the panel, the おしまい button (bitmap 274 at (864, 580)), is still there.
 e2e_is_reading() {
   e2e_find_window || return 1
-  ! e2e_canvas_matches "$E2E_BITMAPS/221.bmp" 10 201 158 225 810 201
+  ! e2e_canvas_matches "$E2E_BITMAPS/221.bmp" 10 201 158 225 810 201 &&
+    e2e_canvas_matches "$E2E_BITMAPS/274.bmp" 0 0 53 16 864 580
 }
 
 # Menu choice CHOICE (1 to 4 a karuta deck, 5 the study) confirmed with はい.
