@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 class CWnd;
 class CWinThread;
@@ -132,6 +133,8 @@ class CEngine {
   CSurface m_snapshot;
   RECT m_savedRects[kSaveDepth] = {};
   int32_t m_nSaved = 0;
+  // The game thread saves and restores; closing discards from the window thread.
+  std::mutex m_saveLock;
   CFont m_fontLarge;
   CFont m_fontSmall;
   DWORD m_windowThreadId = 0;

@@ -113,6 +113,7 @@ void CEngine::GrabCanvas(CSurface* surface, int x, int y, int w, int h) {
 }
 
 int CEngine::SaveRegion(int x, int y, int w, int h) {
+  std::lock_guard<std::mutex> hold(m_saveLock);
   // The stack has five places: a sixth copy is refused and the depth stays as it is.
   if (m_nSaved >= kSaveDepth) return m_nSaved;
   CSurface* copy = new CSurface;
@@ -127,20 +128,31 @@ int CEngine::SaveRegion(int x, int y, int w, int h) {
 }
 
 int CEngine::RestoreRegion() {
-  if (m_nSaved == 0) return 0;
-  --m_nSaved;
-  CSurface* copy = m_savedSurfaces[m_nSaved];
-  const RECT& rect = m_savedRects[m_nSaved];
+  CSurface* copy = nullptr;
+  RECT rect{};
+  {
+    // Taken off the stack under the lock: a close discarding the stack meanwhile cannot free it.
+    std::lock_guard<std::mutex> hold(m_saveLock);
+    if (m_nSaved == 0) return 0;
+    --m_nSaved;
+    copy = m_savedSurfaces[m_nSaved];
+    rect = m_savedRects[m_nSaved];
+    m_savedSurfaces[m_nSaved] = nullptr;
+  }
   int w = rect.right - rect.left;
   int h = rect.bottom - rect.top;
+  // Saving locked the copy before the canvas; putting it back takes them in the same order, so the
+  // two never wait on each other the other way round.
+  copy->Lock();
   m_backBuffer.BltFrom(copy, rect.left, rect.top, w, h, 0, 0, SRCCOPY);
+  copy->Unlock();
   PutOnView(rect.left, rect.top, w, h);
   delete copy;
-  m_savedSurfaces[m_nSaved] = nullptr;
   return 1;
 }
 
 int CEngine::DiscardRegions() {
+  std::lock_guard<std::mutex> hold(m_saveLock);
   int depth = m_nSaved;
   for (int i = 0; i < kSaveDepth; ++i) {
     delete m_savedSurfaces[i];

@@ -14,6 +14,11 @@ void CScene::Wait(DWORD milliseconds) {
 
 int CScene::WaitForInput(int mask, int timeout) { return m_pEngine ? m_pEngine->WaitForInput(mask, timeout) : 0; }
 
+const std::atomic<int32_t>* CScene::RunningFlag() const {
+  static const std::atomic<int32_t> kAlwaysRunning{1};
+  return m_pEngine ? &m_pEngine->m_bActive : &kAlwaysRunning;
+}
+
 int CScene::AddClickArea(int x, int y, int w, int h, int id, int type) {
   return m_pEngine ? m_pEngine->AddClickArea(x, y, w, h, id, type) : 0;
 }

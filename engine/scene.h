@@ -5,6 +5,9 @@
 
 #include "platform/base/windef.h"
 
+#include <atomic>
+#include <cstdint>
+
 class CEngine;
 class CFont;
 class CSurface;
@@ -33,6 +36,10 @@ class CScene {
   // Waiting. Without an engine, Wait sleeps the whole time in one piece and WaitForInput answers 0.
   void Wait(DWORD milliseconds);
   int WaitForInput(int mask, int timeout);
+  // Non-zero while the game runs; the close clears it before anything else. A voice that is let play to
+  // its end waits on it (CSoundSlot::WaitUntilDone), so that closing cuts the voice short. Without an
+  // engine it stays 1.
+  const std::atomic<int32_t>* RunningFlag() const;
 
   // Clickable areas and markers.
   int AddClickArea(int x, int y, int w, int h, int id, int type);

@@ -47,6 +47,16 @@ void PrepareCard(CSurface& card, int id) {
   if (picture->IsValid()) card.BltFrom(picture, 0, 0, 150, 210, 0, 0, SRCCOPY);
 }
 
+// Sleeps `milliseconds` in pieces of at most 50 ms for as long as keep() holds; false when it stopped.
+template <typename Keep>
+bool SleepWhile(int milliseconds, Keep keep) {
+  for (; milliseconds > 0; milliseconds -= 50) {
+    if (!keep()) return false;
+    Sleep(milliseconds < 50 ? milliseconds : 50);
+  }
+  return keep();
+}
+
 }  // namespace
 
 // ---- The picture cache ----------------------------------------------------------------------------
@@ -347,7 +357,7 @@ UINT CCardTable::ReaderThreadProc(LPVOID parameter) {
       table->ReadOne(deck, card);
     }
     table->m_stopReading = 0;
-    Sleep(300);
+    SleepWhile(300, [table] { return table->m_threadState.load() == 2; });
   }
   table->m_threadState = 0;
   return 0;
@@ -417,7 +427,7 @@ bool CCardTable::TurnAndWrite(CSurface& back, CSurface& face, CSurface& work, CS
   m_pOwner->DrawSurface(&face, m_readX, m_readY, 150, 210, 0, 0);
 
   voice.LoadSoundFile(voiceFile);
-  Sleep(1000);
+  if (!SleepWhile(1000, [this] { return !Stopped(); })) return false;
   m_takeable = 1;
   voice.Play(1);
 
@@ -493,10 +503,8 @@ void CCardTable::Announce(int card, LPCSTR line1, LPCSTR line2, LPCSTR voice, in
   speech.LoadSoundFile(voice);
   speech.Play(1);
   int r = scene->WaitForInput(0x800, timeout);
-  if (r == 0) {
-    std::atomic<int32_t> going{1};
-    speech.WaitUntilDone(&going);
-  }
+  // After a time-out the voice finishes, unless the game is closing meanwhile.
+  if (r == 0) speech.WaitUntilDone(scene->RunningFlag());
   // A click cuts the voice short.
   speech.Stop();
   speech.ReleaseSound();

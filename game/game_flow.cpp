@@ -229,6 +229,10 @@ int CGameFlow::IsOverClickable(int x, int y) {
 
 void CGameFlow::OnStop() {
   if (CScene* scene = m_pSubScene.load()) scene->OnStop();
+}
+
+// The pictures are shared with the game thread's drawing, so they go only once that thread has ended.
+void CGameFlow::Exit() {
   ReleasePictureCache();
   m_menuPicture.Destroy();
 }

@@ -46,6 +46,7 @@ class CGameFlow : public CScene {
   void OnTimer(int id) override;
   int IsOverClickable(int x, int y) override;
   void OnStop() override;
+  void Exit() override;
   int Poll(int mask, int elapsed) override;
 
   CSurface m_menuPicture;

@@ -357,7 +357,9 @@ void CStudyScene::SpeakSaying(int index) {
   name.Format(kHotarubiDeck.voicePattern, kHotarubiDeck.voiceFolder, index);
   HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
   CSoundSlot voice;
-  PlaySoundFile(voice, name, 1);
+  PlaySoundFile(voice, name, 0);
+  voice.WaitUntilDone(RunningFlag());
+  voice.ReleaseSound();
   SetCursor(previous);
 }
 
@@ -374,7 +376,8 @@ void CStudyScene::ShowKana(int n) {
   CSoundSlot voice;
   PlaySoundFile(voice, name, 0);
   PlayKanaWriting(n, page);
-  FinishSound(voice);
+  voice.WaitUntilDone(RunningFlag());
+  voice.ReleaseSound();
 }
 
 void CStudyScene::PlayKanaWriting(int n, const RECT& panel) {

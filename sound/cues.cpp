@@ -22,18 +22,22 @@ LPCSTR CGetCardRotation::Next(GetCardSituation situation) {
 }
 
 void CSoundSlots::LoadAll() {
+  std::lock_guard<std::mutex> hold(m_lock);
   for (int i = 0; i < kSoundSlotCount; ++i) m_sounds[i].LoadSoundFile(kSoundSlotFiles[i]);
 }
 
 void CSoundSlots::ReleaseAll() {
+  std::lock_guard<std::mutex> hold(m_lock);
   for (CSoundSlot& sound : m_sounds) sound.ReleaseSound();
 }
 
 void CSoundSlots::PlaySlot(int slot, int mode) {
+  std::lock_guard<std::mutex> hold(m_lock);
   if (slot >= 1 && slot <= kSoundSlotCount) m_sounds[slot - 1].Play(mode);
 }
 
 void CSoundSlots::StopSlot(int slot) {
+  std::lock_guard<std::mutex> hold(m_lock);
   if (slot == 0) {
     for (CSoundSlot& sound : m_sounds) sound.Stop();
   } else if (slot >= 1 && slot <= kSoundSlotCount) {

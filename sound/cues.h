@@ -4,6 +4,8 @@
 
 #include "sound/sound.h"
 
+#include <mutex>
+
 constexpr int kSoundSlotCount = 11;
 // Slot n (1..11) plays kSoundSlotFiles[n - 1]; loaded in this order.
 extern const LPCSTR kSoundSlotFiles[kSoundSlotCount];
@@ -35,7 +37,8 @@ class CGetCardRotation {
   int m_nCounter[4] = {0, 0, 0, 0};
 };
 
-// The engine's eleven permanent sounds.
+// The engine's eleven permanent sounds. The game thread plays and stops them while the window thread
+// may release them on closing; one lock keeps each operation whole.
 class CSoundSlots {
  public:
   void LoadAll();                    // every file of kSoundSlotFiles, in slot order
@@ -45,5 +48,6 @@ class CSoundSlots {
   CSoundSlot& Slot(int slot) { return m_sounds[slot - 1]; }   // 1..11
 
  private:
+  std::mutex m_lock;
   CSoundSlot m_sounds[kSoundSlotCount];
 };

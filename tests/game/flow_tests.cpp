@@ -55,6 +55,7 @@ class MenuWait : public testing::Test {
     g_clickAt = -1;
     if (CScene* flow = m_engine.m_pScene.exchange(nullptr)) {
       flow->OnStop();
+      flow->Exit();
       delete flow;
     }
   }

@@ -187,6 +187,7 @@ class HeadlessResult : public testing::Test {
     g_engine = nullptr;
     if (CScene* flow = m_engine.m_pScene.exchange(nullptr)) {
       flow->OnStop();
+      flow->Exit();
       delete flow;
     }
   }

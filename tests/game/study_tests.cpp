@@ -260,6 +260,7 @@ class HeadlessStudy : public testing::Test {
   void TearDown() override {
     if (CScene* flow = m_engine.m_pScene.exchange(nullptr)) {
       flow->OnStop();
+      flow->Exit();
       delete flow;
     }
   }
