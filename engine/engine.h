@@ -118,6 +118,7 @@ class CEngine {
 
   // Puts the canvas rectangle on the view at the same place.
   void PutOnView(int x, int y, int w, int h);
+  void BlitIntoCanvas(CSurface* surface, int x, int y, int w, int h, int sx, int sy);
 
   CWnd* m_pView = nullptr;
   std::atomic<int32_t> m_bActive{0};

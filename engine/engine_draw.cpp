@@ -91,9 +91,18 @@ void CEngine::DrawBitmap(int id, int x, int y, int w, int h, int sx, int sy) {
   PutOnView(x, y, w ? w : bitmap.GetWidth(), h ? h : bitmap.GetHeight());
 }
 
+// Copying the canvas out (GrabCanvas, SaveRegion) locks the copy and then the canvas; a surface that
+// comes back into the canvas is locked before it in the same way, so that the two are never taken in
+// the other order.
+void CEngine::BlitIntoCanvas(CSurface* surface, int x, int y, int w, int h, int sx, int sy) {
+  surface->Lock();
+  m_backBuffer.BltFrom(surface, x, y, w, h, sx, sy, SRCCOPY);
+  surface->Unlock();
+}
+
 void CEngine::DrawSurface(CSurface* surface, int x, int y, int w, int h, int sx, int sy) {
   if (!surface) return;
-  m_backBuffer.BltFrom(surface, x, y, w, h, sx, sy, SRCCOPY);
+  BlitIntoCanvas(surface, x, y, w, h, sx, sy);
   PutOnView(x, y, w ? w : surface->GetWidth(), h ? h : surface->GetHeight());
 }
 
@@ -141,11 +150,7 @@ int CEngine::RestoreRegion() {
   }
   int w = rect.right - rect.left;
   int h = rect.bottom - rect.top;
-  // Saving locked the copy before the canvas; putting it back takes them in the same order, so the
-  // two never wait on each other the other way round.
-  copy->Lock();
-  m_backBuffer.BltFrom(copy, rect.left, rect.top, w, h, 0, 0, SRCCOPY);
-  copy->Unlock();
+  BlitIntoCanvas(copy, rect.left, rect.top, w, h, 0, 0);
   PutOnView(rect.left, rect.top, w, h);
   delete copy;
   return 1;
