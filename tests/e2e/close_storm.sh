@@ -58,7 +58,7 @@ leftover_processes() {
 
 # One lane: its own screen and folder, closes LANE, LANE + lanes, ...
 run_lane() {
-  local lane=$1 i delay start line
+  local lane=$1 i delay start line reports
   E2E_WORK="$ROOT/lane$lane"
   mkdir -p "$E2E_WORK"
   local dir="$E2E_WORK/game" results="$ROOT/results$lane"
@@ -71,7 +71,7 @@ run_lane() {
   for ((i = lane; i < COUNT; i += lanes)); do
     delay=$(delay_of "$i")
     rm -f "$dir"/tsan.* "$dir/game.log"
-    e2e_launch "$dir" TSAN_OPTIONS="log_path=$dir/tsan second_deadlock_stack=1 suppressions=$here/tsan.supp"
+    e2e_launch "$dir"
     if ! e2e_wait_for 60 "title-$i" e2e_is_title || ! e2e_start_level5_match; then
       echo "FAIL close $i: the match did not start ($(tail -n 3 "$dir/game.log" | tr '\n' ' '))" >>"$results"
       kill "$E2E_GAME_PID" 2>/dev/null
@@ -93,10 +93,8 @@ run_lane() {
       wait "$E2E_GAME_PID" 2>/dev/null
     elif [ -n "$(leftover_processes "$dir")" ]; then
       echo "FAIL $line: processes left: $(leftover_processes "$dir" | xargs)" >>"$results"
-    elif ls "$dir"/tsan.* >/dev/null 2>&1; then
-      mkdir -p "$E2E_FAILURES"
-      cat "$dir"/tsan.* >"$E2E_FAILURES/tsan-close-$i.txt"
-      echo "FAIL $line: ThreadSanitizer reported $(grep -c '^WARNING: ThreadSanitizer' "$E2E_FAILURES/tsan-close-$i.txt") problems, in $E2E_FAILURES/tsan-close-$i.txt" >>"$results"
+    elif ! reports=$(e2e_thread_reports "$dir" "tsan-close-$i"); then
+      echo "FAIL $line: ThreadSanitizer reported $reports problems, in $E2E_FAILURES/tsan-close-$i.txt" >>"$results"
     elif [ "$E2E_EXIT_CODE" -ne 0 ]; then
       echo "FAIL $line: exit code $E2E_EXIT_CODE ($(tail -n 3 "$dir/game.log" | tr '\n' ' '))" >>"$results"
     else

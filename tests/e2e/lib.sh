@@ -62,13 +62,27 @@ e2e_fresh_folder() {
   cp -r "$from/Data" "$from/Wave" "$dir/"
 }
 
-# e2e_launch DIR [VAR=VALUE...]: starts the game of DIR; E2E_GAME_PID is its process.
+E2E_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# e2e_launch DIR [VAR=VALUE...]: starts the game of DIR; E2E_GAME_PID is its process. A program built
+# with ThreadSanitizer writes its reports to DIR/tsan.PID (see e2e_thread_reports).
 e2e_launch() {
   local dir=$1
   shift
   (cd "$dir" && exec env XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir/runtime" ALSOFT_DRIVERS=null \
+     TSAN_OPTIONS="log_path=$dir/tsan second_deadlock_stack=1 suppressions=$E2E_LIB_DIR/tsan.supp" \
      "$@" ./hotarubi) >>"$dir/game.log" 2>&1 &
   E2E_GAME_PID=$!
+}
+
+# e2e_thread_reports DIR NAME: when ThreadSanitizer wrote reports in DIR, keeps them all as
+# e2e-failures/NAME.txt, prints how many there are and fails.
+e2e_thread_reports() {
+  ls "$1"/tsan.* >/dev/null 2>&1 || return 0
+  mkdir -p "$E2E_FAILURES"
+  cat "$1"/tsan.* >"$E2E_FAILURES/$2.txt"
+  grep -c '^WARNING: ThreadSanitizer' "$E2E_FAILURES/$2.txt"
+  return 1
 }
 
 e2e_running() { kill -0 "$E2E_GAME_PID" 2>/dev/null; }
@@ -231,11 +245,13 @@ e2e_is_level5_question() {
     e2e_canvas_has 0 130 800 30 0 0 0 200
 }
 
-# A card is being read: the reading-card window at (810, 201) no longer shows the panel's board,
-# while the rest of the panel, the おしまい button (bitmap 274 at (864, 580)), is still there.
+# A card is being read: the middle of the reading-card window (810, 201, 158 x 225), which the card
+# covers, no longer shows the panel's board, while the rest of the panel, the おしまい button
+# (bitmap 274 at (864, 580)), is still there. Only the middle is looked at: screenshots of a slow
+# program (ThreadSanitizer's build) have caught the window's outermost columns torn into stripes.
 e2e_is_reading() {
   e2e_find_window || return 1
-  ! e2e_canvas_matches "$E2E_BITMAPS/221.bmp" 10 201 158 225 810 201 &&
+  ! e2e_canvas_matches "$E2E_BITMAPS/221.bmp" 40 231 98 165 840 231 &&
     e2e_canvas_matches "$E2E_BITMAPS/274.bmp" 0 0 53 16 864 580
 }
 

@@ -281,4 +281,7 @@ grep -q 'No playback backend available' "$DIR/game.log" ||
 ok "without a sound device (OpenAL: no playback backend): a match deals, reads and takes silently"
 close_and_check 3500 "the silent game"
 
+# 11. A program built with ThreadSanitizer found nothing in any of these runs.
+reports=$(e2e_thread_reports "$DIR" tsan-play) || fail "ThreadSanitizer reported $reports problems, in $E2E_FAILURES/tsan-play.txt"
+
 echo "$passed passed, $failed failed"
