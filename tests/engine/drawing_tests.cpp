@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <vector>
 
 namespace {
@@ -123,6 +126,33 @@ TEST(EngineDrawing, TheSaveStackHoldsFive) {
   EXPECT_EQ(a.engine.SaveRegion(0, 0, 8, 8), 5) << "a sixth copy is refused, the depth stays";
   EXPECT_EQ(a.engine.DiscardRegions(), 5);
   EXPECT_EQ(a.engine.RestoreRegion(), 0);
+}
+
+// Closing discards the stack from the window thread while the game thread may still be saving and
+// restoring: every copy is freed exactly once and the stack never holds more than five.
+TEST(EngineDrawing, DiscardingOnAnotherThreadKeepsTheStackWhole) {
+  Attached a;
+  a.engine.FillRect(0, 0, 100, 100, RGB(10, 20, 30));
+  std::atomic<bool> done{false};
+  std::thread game([&] {
+    for (int i = 0; i < 2000; ++i) {
+      int depth = a.engine.SaveRegion(i % 50, 0, 20, 20);
+      EXPECT_GE(depth, 0);
+      EXPECT_LE(depth, 5);
+      if (i % 3 == 0) a.engine.RestoreRegion();
+    }
+    done = true;
+  });
+  int discarded = 0;
+  while (!done.load()) {
+    int depth = a.engine.DiscardRegions();
+    EXPECT_LE(depth, 5);
+    discarded += depth;
+  }
+  game.join();
+  a.engine.DiscardRegions();
+  EXPECT_EQ(a.engine.RestoreRegion(), 0);
+  EXPECT_EQ(a.engine.m_backBuffer.GetPixel(70, 70), RGB(10, 20, 30)) << "restores put back what was saved";
 }
 
 TEST(EngineDrawing, TextWithAMissingStringIdDrawsNothing) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -92,6 +93,24 @@ TEST_F(SoundSlotsTest, ReleaseAllEmptiesEverySlot) {
   for (int slot = 1; slot <= kSoundSlotCount; ++slot) EXPECT_EQ(m_slots.Slot(slot).Channel().buffer, nullptr) << slot;
   m_slots.PlaySlot(2, -1);   // does nothing now
   m_slots.StopSlot(0);
+}
+
+// The game thread plays and stops slots while closing releases them on the window thread: each
+// operation finds a slot either whole or empty.
+TEST_F(SoundSlotsTest, ReleasingWhileAnotherThreadPlaysLeavesEverySlotEmpty) {
+  std::atomic<int> played{0};
+  std::thread game([&] {
+    for (int i = 0; i < 3000; ++i) {
+      m_slots.PlaySlot(1 + i % kSoundSlotCount, i % 3);
+      if (i % 5 == 0) m_slots.StopSlot(i % 2 ? 0 : 1 + i % kSoundSlotCount);
+      played = i;
+    }
+  });
+  while (played.load() < 100) std::this_thread::yield();
+  m_slots.ReleaseAll();
+  game.join();
+  m_slots.ReleaseAll();
+  for (int slot = 1; slot <= kSoundSlotCount; ++slot) EXPECT_EQ(m_slots.Slot(slot).Channel().buffer, nullptr) << slot;
 }
 
 TEST(SoundSlots, MissingFilesLeaveEverySlotSilent) {
