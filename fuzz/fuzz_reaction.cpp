@@ -34,8 +34,7 @@ std::vector<BYTE> StoredValue() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("XDG_CONFIG_HOME", FuzzFolder().Path().c_str(), 1);
-  std::filesystem::create_directories(FuzzFolder().Path("hotarubi"));
+  UseFuzzSettingsStore();
   return 0;
 }
 

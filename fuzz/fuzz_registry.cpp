@@ -21,8 +21,7 @@ LSTATUS Read(HKEY key, LPCSTR name, std::vector<BYTE>& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("XDG_CONFIG_HOME", FuzzFolder().Path().c_str(), 1);
-  std::filesystem::create_directories(FuzzFolder().Path("hotarubi"));
+  UseFuzzSettingsStore();
   return 0;
 }
 

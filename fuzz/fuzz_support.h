@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 inline const TempFolder& FuzzFolder() {
@@ -19,6 +20,12 @@ inline CString WriteFuzzFile(const std::string& name, const uint8_t* data, size_
   std::ofstream(FuzzFolder().Path(name), std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   return FuzzFolder().Name(name);
+}
+
+// Points the settings store into the scratch folder: its file is FuzzFolder()/hotarubi/registry.
+inline void UseFuzzSettingsStore() {
+  setenv("XDG_CONFIG_HOME", FuzzFolder().Path().c_str(), 1);
+  std::filesystem::create_directories(FuzzFolder().Path("hotarubi"));
 }
 
 // A finding of a target's own check: reported like a crash.

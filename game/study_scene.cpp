@@ -358,8 +358,7 @@ void CStudyScene::SpeakSaying(int index) {
   HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
   CSoundSlot voice;
   PlaySoundFile(voice, name, 0);
-  voice.WaitUntilDone(RunningFlag());
-  voice.ReleaseSound();
+  FinishSound(voice, RunningFlag());
   SetCursor(previous);
 }
 
@@ -376,8 +375,7 @@ void CStudyScene::ShowKana(int n) {
   CSoundSlot voice;
   PlaySoundFile(voice, name, 0);
   PlayKanaWriting(n, page);
-  voice.WaitUntilDone(RunningFlag());
-  voice.ReleaseSound();
+  FinishSound(voice, RunningFlag());
 }
 
 void CStudyScene::PlayKanaWriting(int n, const RECT& panel) {

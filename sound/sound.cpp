@@ -362,7 +362,11 @@ void PlaySoundFile(CSoundSlot& slot, LPCSTR name, int wait) {
 
 void FinishSound(CSoundSlot& slot) {
   std::atomic<int32_t> going{1};
-  slot.WaitUntilDone(&going);
+  FinishSound(slot, &going);
+}
+
+void FinishSound(CSoundSlot& slot, const std::atomic<int32_t>* flag) {
+  slot.WaitUntilDone(flag);
   slot.ReleaseSound();
 }
 

@@ -69,4 +69,6 @@ class CSoundSlot {
 void PlaySoundFile(CSoundSlot& slot, LPCSTR name, int wait);
 // Waits for the sound's end, then releases it.
 void FinishSound(CSoundSlot& slot);
+// The same, ending the wait early once *flag is cleared.
+void FinishSound(CSoundSlot& slot, const std::atomic<int32_t>* flag);
 void StopAndRelease(CSoundSlot& slot);
